@@ -263,6 +263,49 @@ TEST(Archive, DamagedIndexFieldsAreRefused) {
   }
 }
 
+// A damaged entry count is refused at the count whenever the bytes after it cannot hold that
+// many entries at their smallest (name length, offset and table bytes each, one more offset);
+// a count that still fits fails later, on the fields it misreads, and never half-fills the
+// collection.
+TEST(Archive, EntryCountIsCheckedAgainstTheSmallestEntry) {
+  struct Case {
+    int version;
+    int64_t minEntry, offsetBytes;
+  } cases[] = {{0, 8, 4}, {99, 8, 4}, {100, 8, 4}, {101, 21, 8}, {102, 22, 8}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE("version " + std::to_string(k.version));
+    // Incompressible data, so the area after the index is large against the index itself.
+    std::vector<uint8_t> noise(20000);
+    uint32_t x = 1;
+    for (auto& b : noise) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 24);
+    std::vector<ArchiveFixtureEntry> entries = {{"a.bin", noise, true, 0, true}, {"b.txt", Bytes("b"), false, 0, true}};
+    const auto base = test::FixtureArchiveBytes(entries, k.version);
+    const size_t at = k.version == 0 ? 0 : 6;
+    const int64_t left = static_cast<int64_t>(base.size() - at - 4);
+    auto withCount = [&](int64_t n) {
+      auto b = base;
+      for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(n >> (8 * i));
+      return b;
+    };
+    const int64_t most = (left - k.offsetBytes) / k.minEntry;
+    for (int64_t n : {most + 1, most * 2, int64_t{left / 4}}) {
+      TVrFileCollection c;
+      try {
+        c.OpenStream(std::make_shared<TTpBigMemoryStream>(withCount(n)));
+        ADD_FAILURE() << "count " << n << " accepted";
+      } catch (const EFormatError& e) {
+        EXPECT_NE(std::string(e.what()).find("entry count"), std::string::npos) << n << ": " << e.what();
+      }
+      EXPECT_EQ(c.Count(), 0);
+    }
+    for (int64_t n : {int64_t{3}, most}) {
+      TVrFileCollection c;
+      EXPECT_THROW(c.OpenStream(std::make_shared<TTpBigMemoryStream>(withCount(n))), EFormatError) << n;
+      EXPECT_EQ(c.Count(), 0);
+    }
+  }
+}
+
 TEST(Archive, DescendingOrOutsideOffsetsAreRefused) {
   // Version 99 keeps the offsets plain, so they can be edited in place.
   std::vector<ArchiveFixtureEntry> entries = {{"a", Bytes("aaaa"), false, 0, false}, {"b", Bytes("bbbb"), false, 0, false}};
