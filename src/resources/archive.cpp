@@ -336,10 +336,10 @@ void TVrFileCollection::ReadEntryData(Stream& target, const TVrFile& e) const {
       std::vector<uint8_t> packed(static_cast<size_t>(e.Size));
       readStored(packed.data(), e.Offset, packed.size());
       if (mem) {
-        InflateInto(packed, mem->Data(), what);
+        InflateInto(packed, mem->Data(), what, inflateLimit_);
       } else {
         std::vector<uint8_t> plain;
-        InflateInto(packed, plain, what);
+        InflateInto(packed, plain, what, inflateLimit_);
         target.Write(plain.data(), plain.size());
       }
     }
