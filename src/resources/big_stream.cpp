@@ -182,7 +182,7 @@ size_t TRangeStream::Read(void* buffer, size_t n) {
   return got;
 }
 
-void TRangeStream::Write(const void*, size_t) { throw EVornError("range stream: read-only"); }
+void TRangeStream::Write(const void*, size_t) {}
 
 int64_t TRangeStream::Position() const {
   std::lock_guard<std::mutex> hold(lock_);

@@ -113,7 +113,10 @@ class TRangeStream final : public Stream {
   static std::unique_ptr<TRangeStream> OverFile(const std::string& path);
 
   size_t Read(void* buffer, size_t n) override;
-  void Write(const void* buffer, size_t n) override;  // raises: read-only
+  // Writes nothing and raises nothing: the window is read-only, and the decoder libraries
+  // that hold range streams call it from threads where an error could not be handled. The
+  // position and the window stay as they were, so a caller sees that no byte was taken.
+  void Write(const void* buffer, size_t n) override;
   int64_t Size() const override { return length_; }
   int64_t Position() const override;
   // Clamped into the window, as SeekFrom(position, Begin).
