@@ -45,66 +45,89 @@ struct PngHeader {
   bool alpha = false;  // an alpha channel or a transparency chunk
 };
 
-png_structp CreateReader(PngSource* src) {
+// Where the picture goes: the caller's surface and row pointers, sized once the header is
+// known, or the reason the header was refused.
+struct PngTarget {
+  TDIBSurface* out = nullptr;
+  std::vector<png_bytep> rows;
+  size_t fileSize = 0;
+  const char* field = nullptr;
+  std::string problem;
+};
+
+// Checks the header against the picture limit and the file's size, then sizes the surface.
+// Runs inside the decoding session, so it raises nothing: a refusal is left in the target.
+bool PrepareTarget(const PngHeader& h, PngTarget* t) noexcept {
+  try {
+    const int bits = h.alpha ? 32 : 24;
+    PictureSizeProblem p = CheckPictureSizeQuietly(h.width, h.height, bits);
+    if (p.field) {
+      t->field = p.field, t->problem = p.what;
+      return false;
+    }
+    // The filtered rows are deflated, which packs at most 1032 bytes into one, so the file
+    // size bounds the rows a real picture can have; a tiny file cannot demand a huge surface.
+    static const int kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
+    const int channels = h.colourType <= 6 ? std::max(kChannels[h.colourType], 1) : 1;
+    const uint64_t rowBytes = 1 + (uint64_t{h.width} * static_cast<uint64_t>(h.depth * channels) + 7) / 8;
+    if (rowBytes * h.height > (uint64_t{t->fileSize} + 1) * 1032) {
+      t->field = "size";
+      t->problem = std::to_string(h.width) + " x " + std::to_string(h.height) + " pixels cannot come from a file of " +
+                   std::to_string(t->fileSize) + " bytes";
+      return false;
+    }
+    t->out->SetSize(static_cast<int32_t>(h.width), static_cast<int32_t>(h.height), bits);
+    t->rows.resize(h.height);
+    for (uint32_t y = 0; y < h.height; ++y) t->rows[y] = t->out->Row(static_cast<int32_t>(y));
+    return true;
+  } catch (const std::exception& e) {
+    t->field = "size", t->problem = e.what();
+    return false;
+  }
+}
+
+// Reads the header, lets PrepareTarget size the surface, then decodes into it. Returns
+// nullptr on success or the error text (the target's problem when the header was refused).
+const char* Decode(PngSource* src, PngTarget* target) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, src, OnPngError, OnPngWarning);
-  if (png) png_set_read_fn(png, src, ReadPngBytes);
-  return png;
-}
-
-// Reads the chunks up to the first image data. Returns nullptr on success or the error text.
-const char* ReadHeader(PngSource* src, PngHeader* header) {
-  png_structp png = CreateReader(src);
   if (!png) return "libpng cannot start";
   png_infop info = png_create_info_struct(png);
   if (!info || setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
     return src->message[0] ? src->message : "libpng cannot start";
   }
-  // A picture beyond the surface limits is refused by the caller; libpng's own limit only
-  // keeps it from allocating for a header row it would read first.
+  png_set_read_fn(png, src, ReadPngBytes);
+  // A picture beyond the surface limits is refused below; libpng's own limit only keeps it
+  // from allocating for a header row it would read first.
   png_set_user_limits(png, kMaxSurfaceDimension, kMaxSurfaceDimension);
   png_read_info(png, info);
-  header->width = png_get_image_width(png, info);
-  header->height = png_get_image_height(png, info);
-  header->depth = png_get_bit_depth(png, info);
-  header->colourType = png_get_color_type(png, info);
-  header->alpha = (header->colourType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS);
-  png_destroy_read_struct(&png, &info, nullptr);
-  return nullptr;
-}
-
-// Decodes into `out`, already sized width x height at 24 or 32 bits. `rows` holds one
-// pointer per row. Returns nullptr on success or the error text.
-const char* Decode(PngSource* src, TDIBSurface* out, png_bytep* rows) {
-  png_structp png = CreateReader(src);
-  if (!png) return "libpng cannot start";
-  png_infop info = png_create_info_struct(png);
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-    return src->message[0] ? src->message : "libpng cannot start";
+  PngHeader h;
+  h.width = png_get_image_width(png, info);
+  h.height = png_get_image_height(png, info);
+  h.depth = png_get_bit_depth(png, info);
+  h.colourType = png_get_color_type(png, info);
+  h.alpha = (h.colourType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS);
+  if (!PrepareTarget(h, target)) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return target->problem.c_str();
   }
-  png_set_user_limits(png, kMaxSurfaceDimension, kMaxSurfaceDimension);
-  png_read_info(png, info);
-  const int type = png_get_color_type(png, info);
-  const bool alpha = out->BitCount() == 32;
   // Every form becomes 8-bit blue, green, red (and alpha); nothing asks for gamma handling,
   // so the stored samples pass unchanged.
   png_set_scale_16(png);
   png_set_packing(png);
-  if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
-  if (type == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8) png_set_expand_gray_1_2_4_to_8(png);
+  if (h.colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+  if (h.colourType == PNG_COLOR_TYPE_GRAY && h.depth < 8) png_set_expand_gray_1_2_4_to_8(png);
   if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
-  if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
-  if (!alpha) png_set_strip_alpha(png);
+  if (h.colourType == PNG_COLOR_TYPE_GRAY || h.colourType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+  if (!h.alpha) png_set_strip_alpha(png);
   png_set_bgr(png);
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
-  if (png_get_rowbytes(png, info) != static_cast<size_t>(out->Width()) * (alpha ? 4 : 3)) {
+  if (png_get_rowbytes(png, info) != size_t{h.width} * (h.alpha ? 4 : 3)) {
     png_destroy_read_struct(&png, &info, nullptr);
     return "unexpected row layout";
   }
-  for (int32_t y = 0; y < out->Height(); ++y) rows[y] = out->Row(y);
-  png_read_image(png, rows);
+  png_read_image(png, target->rows.data());
   png_destroy_read_struct(&png, &info, nullptr);
   return nullptr;
 }
@@ -117,23 +140,13 @@ void ReadPng(TDIBSurface& s, Stream& stream) {
   static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   if (data.size() < 8 || std::memcmp(data.data(), sig, 8) != 0) check.Fail("signature", "not a PNG file");
   PngSource src{data.data(), data.size(), 0, {}};
-  PngHeader header;
-  if (const char* message = ReadHeader(&src, &header)) check.Fail("header", message);
-  const int bits = header.alpha ? 32 : 24;
-  CheckPictureSize(check, header.width, header.height, bits);
-  // The filtered rows are deflated, which packs at most 1032 bytes into one, so the file size
-  // bounds the rows a real picture can have; a tiny file cannot demand a huge surface.
-  static const int kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
-  const int channels = header.colourType <= 6 ? std::max(kChannels[header.colourType], 1) : 1;
-  const uint64_t rowBytes = 1 + (uint64_t{header.width} * static_cast<uint64_t>(header.depth * channels) + 7) / 8;
-  if (rowBytes * header.height > (uint64_t{data.size()} + 1) * 1032)
-    check.Fail("size", std::to_string(header.width) + " x " + std::to_string(header.height) +
-                           " pixels cannot come from a file of " + std::to_string(data.size()) + " bytes");
   TDIBSurface out;
-  out.SetSize(static_cast<int32_t>(header.width), static_cast<int32_t>(header.height), bits);
-  std::vector<png_bytep> rows(header.height);
-  src = PngSource{data.data(), data.size(), 0, {}};
-  if (const char* message = Decode(&src, &out, rows.data())) check.Fail("pixels", message);
+  PngTarget target;
+  target.out = &out;
+  target.fileSize = data.size();
+  if (const char* message = Decode(&src, &target)) {
+    check.Fail(target.field ? target.field : (target.rows.empty() ? "header" : "pixels"), message);
+  }
   s.FreeAlpha();
   s = std::move(out);
 }

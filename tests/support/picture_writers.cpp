@@ -349,7 +349,12 @@ uint32_t PngChunkCrc(const uint8_t* typeAndData, size_t n) {
   return static_cast<uint32_t>(crc32(crc32(0, Z_NULL, 0), typeAndData, static_cast<uInt>(n)));
 }
 
-std::vector<uint8_t> MakeJpeg(int width, int height, const PictureFn& pic, const JpegVariant& v) {
+namespace {
+// Compresses rows of `components` bytes a pixel that fill(row, y) writes; `configure` adjusts
+// the defaults (quality 100) before the compression starts.
+std::vector<uint8_t> CompressJpeg(int width, int height, int components, J_COLOR_SPACE space,
+                                  const std::function<void(jpeg_compress_struct&)>& configure,
+                                  const std::function<void(uint8_t* row, int y)>& fill) {
   jpeg_compress_struct c;
   jpeg_error_mgr err;
   c.err = jpeg_std_error(&err);
@@ -359,19 +364,15 @@ std::vector<uint8_t> MakeJpeg(int width, int height, const PictureFn& pic, const
   jpeg_mem_dest(&c, &mem, &size);
   c.image_width = static_cast<JDIMENSION>(width);
   c.image_height = static_cast<JDIMENSION>(height);
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
+  c.input_components = components;
+  c.in_color_space = space;
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, 100, TRUE);
-  c.arith_code = v.arithmetic ? TRUE : FALSE;
-  if (v.progressive) jpeg_simple_progression(&c);
+  configure(c);
   jpeg_start_compress(&c, TRUE);
-  std::vector<uint8_t> row(static_cast<size_t>(width * 3));
+  std::vector<uint8_t> row(static_cast<size_t>(width * components));
   while (c.next_scanline < c.image_height) {
-    for (int x = 0; x < width; ++x) {
-      uint32_t v = pic(x, static_cast<int>(c.next_scanline));
-      row[3 * x] = static_cast<uint8_t>(v >> 16), row[3 * x + 1] = static_cast<uint8_t>(v >> 8), row[3 * x + 2] = static_cast<uint8_t>(v);
-    }
+    fill(row.data(), static_cast<int>(c.next_scanline));
     JSAMPROW r = row.data();
     jpeg_write_scanlines(&c, &r, 1);
   }
@@ -381,42 +382,36 @@ std::vector<uint8_t> MakeJpeg(int width, int height, const PictureFn& pic, const
   std::free(mem);
   return out;
 }
+}  // namespace
+
+std::vector<uint8_t> MakeJpeg(int width, int height, const PictureFn& pic, const JpegVariant& v) {
+  auto configure = [&](jpeg_compress_struct& c) {
+    c.arith_code = v.arithmetic ? TRUE : FALSE;
+    if (v.progressive) jpeg_simple_progression(&c);
+  };
+  return CompressJpeg(width, height, 3, JCS_RGB, configure, [&](uint8_t* row, int y) {
+    for (int x = 0; x < width; ++x) {
+      uint32_t c = pic(x, y);
+      row[3 * x] = static_cast<uint8_t>(c >> 16), row[3 * x + 1] = static_cast<uint8_t>(c >> 8), row[3 * x + 2] = static_cast<uint8_t>(c);
+    }
+  });
+}
 
 std::vector<uint8_t> MakeCmykJpeg(int width, int height, const std::function<uint32_t(int x, int y)>& inks,
                                   CmykKind kind) {
-  jpeg_compress_struct c;
-  jpeg_error_mgr err;
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* mem = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &mem, &size);
-  c.image_width = static_cast<JDIMENSION>(width);
-  c.image_height = static_cast<JDIMENSION>(height);
-  c.input_components = 4;
-  c.in_color_space = JCS_CMYK;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 100, TRUE);
-  if (kind == CmykKind::Ycck) jpeg_set_colorspace(&c, JCS_YCCK);
-  if (kind == CmykKind::Plain) c.write_Adobe_marker = FALSE;
-  jpeg_start_compress(&c, TRUE);
-  std::vector<uint8_t> row(static_cast<size_t>(width * 4));
-  while (c.next_scanline < c.image_height) {
+  auto configure = [&](jpeg_compress_struct& c) {
+    if (kind == CmykKind::Ycck) jpeg_set_colorspace(&c, JCS_YCCK);
+    if (kind == CmykKind::Plain) c.write_Adobe_marker = FALSE;
+  };
+  return CompressJpeg(width, height, 4, JCS_CMYK, configure, [&](uint8_t* row, int y) {
     for (int x = 0; x < width; ++x) {
-      uint32_t v = inks(x, static_cast<int>(c.next_scanline));
+      uint32_t v = inks(x, y);
       for (int k = 0; k < 4; ++k) {
         uint8_t ink = static_cast<uint8_t>(v >> (24 - 8 * k));
-        row[static_cast<size_t>(4 * x + k)] = kind == CmykKind::Plain ? ink : static_cast<uint8_t>(255 - ink);
+        row[4 * x + k] = kind == CmykKind::Plain ? ink : static_cast<uint8_t>(255 - ink);
       }
     }
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&c, &r, 1);
-  }
-  jpeg_finish_compress(&c);
-  std::vector<uint8_t> out(mem, mem + size);
-  jpeg_destroy_compress(&c);
-  std::free(mem);
-  return out;
+  });
 }
 
 namespace {
