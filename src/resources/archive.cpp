@@ -196,7 +196,8 @@ void TVrFileCollection::ReadIndex(Stream& index, int64_t dataSize) {
   const int64_t tableBytes = version >= 102 ? 10 : (version >= 101 ? 9 : 0);
   const int64_t minEntryBytes = 4 + offsetBytes + tableBytes;
   const int64_t left = r.Remaining();
-  if (n < 0 || n > std::max<int64_t>(left - offsetBytes, 0) / minEntryBytes) {
+  if (n < 0) r.Fail("entry count", "negative count " + std::to_string(n));
+  if (n > std::max<int64_t>(left - offsetBytes, 0) / minEntryBytes) {
     r.Fail("entry count", std::to_string(n) + " entries need at least " +
                               std::to_string(int64_t{n} * minEntryBytes + offsetBytes) + " bytes, " +
                               std::to_string(left) + " left");
