@@ -1,10 +1,12 @@
 // Reading every entry of a ~100 MB archive (compressed and stored entries mixed) through the
 // file manager, beside the reference: raw zlib inflate plus memcpy of the same entries held
-// in memory.
+// in memory. And opening an archive of 200,000 entries (reading its index from the file),
+// beside the reference: one read of the same file into memory.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
 #include <cstring>
+#include <fstream>
 #include <random>
 
 #include "resources/archive.h"
@@ -102,5 +104,52 @@ void BM_ReferenceInflateAndMemcpy(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * a.totalPlain);
 }
 BENCHMARK(BM_ReferenceInflateAndMemcpy)->Unit(benchmark::kMillisecond);
+
+// 200,000 small stored entries with names of a typical depth and length.
+struct ManyEntryArchive {
+  vorn::test::ScratchFolder dir;
+  std::string path;
+  int64_t bytes = 0;
+
+  ManyEntryArchive() {
+    std::vector<vorn::test::ArchiveFixtureEntry> entries(200000);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      entries[i].name = "image\\chara" + std::to_string(i % 97) + "\\face" + std::to_string(i) + ".png";
+      entries[i].content = {static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8)};
+      entries[i].stored = true;
+    }
+    std::vector<uint8_t> archive = vorn::test::FixtureArchiveBytes(entries, 102);
+    bytes = static_cast<int64_t>(archive.size());
+    path = dir.Write("game.dat", archive);
+  }
+};
+
+ManyEntryArchive& ManyEntries() {
+  static ManyEntryArchive a;
+  return a;
+}
+
+void BM_ArchiveOpen200kEntries(benchmark::State& state) {
+  ManyEntryArchive& a = ManyEntries();
+  for (auto _ : state) {
+    vorn::TVrFileCollection c;
+    c.OpenArchive(a.path);
+    benchmark::DoNotOptimize(c.Count());
+  }
+  state.SetBytesProcessed(state.iterations() * a.bytes);
+}
+BENCHMARK(BM_ArchiveOpen200kEntries)->Unit(benchmark::kMillisecond);
+
+void BM_ReferenceReadWholeFile(benchmark::State& state) {
+  ManyEntryArchive& a = ManyEntries();
+  std::vector<char> buffer(static_cast<size_t>(a.bytes));
+  for (auto _ : state) {
+    std::ifstream in(a.path, std::ios::binary);
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    benchmark::DoNotOptimize(buffer.data());
+  }
+  state.SetBytesProcessed(state.iterations() * a.bytes);
+}
+BENCHMARK(BM_ReferenceReadWholeFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -62,14 +62,23 @@ void DecodeRle(TDIBSurface& s, BinaryReader& in, bool four, int64_t end, bool bo
 
 }  // namespace
 
-void CheckPictureSize(const BinaryReader& in, int64_t width, int64_t height, int bits) {
+PictureSizeProblem CheckPictureSizeQuietly(int64_t width, int64_t height, int bits) {
   if (width <= 0 || width > kMaxSurfaceDimension)
-    in.Fail("width", std::to_string(width) + " out of range 1.." + std::to_string(kMaxSurfaceDimension));
+    return {"width", std::to_string(width) + " out of range 1.." + std::to_string(kMaxSurfaceDimension)};
   if (height <= 0 || height > kMaxSurfaceDimension)
-    in.Fail("height", std::to_string(height) + " out of range 1.." + std::to_string(kMaxSurfaceDimension));
+    return {"height", std::to_string(height) + " out of range 1.." + std::to_string(kMaxSurfaceDimension)};
+  if (width * height > kMaxPicturePixels)
+    return {"size", std::to_string(width) + " x " + std::to_string(height) + " exceeds the picture limit of " +
+                        std::to_string(kMaxPicturePixels) + " pixels"};
   int storage = bits == 15 ? 16 : bits;
   if (DibRowBytes(width, storage) * height > kMaxSurfaceBytes)
-    in.Fail("size", std::to_string(width) + " x " + std::to_string(height) + " too large");
+    return {"size", std::to_string(width) + " x " + std::to_string(height) + " too large"};
+  return {};
+}
+
+void CheckPictureSize(const BinaryReader& in, int64_t width, int64_t height, int bits) {
+  PictureSizeProblem p = CheckPictureSizeQuietly(width, height, bits);
+  if (p.field) in.Fail(p.field, p.what);
 }
 
 std::vector<uint8_t> ReadAllBytes(Stream& stream, const char* context, int64_t limit) {
@@ -157,6 +166,12 @@ void ReadDib(TDIBSurface& s, BinaryReader& in, int64_t pixelOffset, bool iconHei
   const int64_t rowBytes = DibRowBytes(width, bits);
   // Plain rows must all be there before the surface is made for them.
   if (!rle) in.RequireFits(height, static_cast<size_t>(rowBytes), "pixel rows");
+  // Run-length data moves down a row with a 2-byte end of line or up to 255 rows with a
+  // 4-byte delta: data that cannot reach the last row cannot come from a picture that tall
+  // (a 60-byte file claiming 32768 rows).
+  if (rle && height - 1 > in.Remaining() / 4 * 255 + in.Remaining() % 4 / 2)
+    in.Fail("height", std::to_string(height) + " rows cannot be reached by " + std::to_string(in.Remaining()) +
+                          " bytes of run-length data");
 
   s.FreeAlpha();
   s.SetSize(static_cast<int32_t>(width), static_cast<int32_t>(height), surfaceBits);

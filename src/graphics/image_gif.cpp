@@ -1,5 +1,6 @@
-// GIF through giflib: the first frame as an 8-bit surface with its palette, interlaced rows
-// in order; the frame's transparent index is returned as the key colour.
+// GIF through giflib: the first frame, at its place on the logical screen, as an 8-bit
+// surface with its palette, interlaced rows in order; the frame's transparent index is
+// returned as the key colour.
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -72,7 +73,12 @@ int64_t ReadGif(TDIBSurface& s, Stream& stream) {
   }
   if (DGifGetImageDesc(gif) != GIF_OK) fail("image");
   const GifImageDesc& d = gif->Image;
-  CheckPictureSize(check, d.Width, d.Height, 8);
+  if (d.Width <= 0 || d.Height <= 0) check.Fail("image size", "empty");
+  // The picture is the logical screen with the frame at its offset; a frame that reaches
+  // beyond the screen widens the picture rather than losing pixels.
+  const int64_t width = std::max<int64_t>(sw, int64_t{d.Left} + d.Width);
+  const int64_t height = std::max<int64_t>(sh, int64_t{d.Top} + d.Height);
+  CheckPictureSize(check, width, height, 8);
   // Every LZW code takes at least 3 bits and stands for at most 4096 pixels, so the bytes
   // left bound the pixels a real file can hold; a tiny file cannot demand a huge surface.
   const uint64_t left = data.size() - std::min(src.pos, data.size());
@@ -83,7 +89,11 @@ int64_t ReadGif(TDIBSurface& s, Stream& stream) {
   if (!map) check.Fail("colour map", "missing");
 
   s.FreeAlpha();
-  s.SetSize(d.Width, d.Height, 8);
+  s.SetSize(static_cast<int32_t>(width), static_cast<int32_t>(height), 8);
+  // Screen outside the frame: transparent where the frame has a transparent index, else the
+  // screen's background colour.
+  const int fill = key >= 0 ? static_cast<int>(key) : gif->SBackGroundColor;
+  if (width != d.Width || height != d.Height) s.FillRect(s.Bounds(), static_cast<uint32_t>(fill));
   s.Palette().fill(0);
   for (int i = 0; i < map->ColorCount && i < 256; ++i) {
     const GifColorType& c = map->Colors[i];
@@ -96,7 +106,7 @@ int64_t ReadGif(TDIBSurface& s, Stream& stream) {
   for (int p = 0; p < passes; ++p) {
     const int first = d.Interlace ? kPassStart[p] : 0, step = d.Interlace ? kPassStep[p] : 1;
     for (int32_t y = first; y < d.Height; y += step)
-      if (DGifGetLine(gif, s.Row(y), d.Width) != GIF_OK) return key;
+      if (DGifGetLine(gif, s.Row(d.Top + y) + d.Left, d.Width) != GIF_OK) return key;
   }
   return key;
 }

@@ -30,43 +30,72 @@ void OnJpegError(j_common_ptr cinfo) {
 
 void OnJpegMessage(j_common_ptr, int) {}
 
-// Returns nullptr on success or the error text. `out` is sized through the callback so that
-// no allocation outlives a long jump untracked.
-const char* Decode(const uint8_t* data, size_t size, TDIBSurface* out, JpegError* err, const char** field) {
-  jpeg_decompress_struct cinfo;
-  cinfo.err = jpeg_std_error(&err->mgr);
+jpeg_error_mgr* StartErrors(JpegError* err) {
+  jpeg_error_mgr* mgr = jpeg_std_error(&err->mgr);
   err->mgr.error_exit = OnJpegError;
   err->mgr.emit_message = OnJpegMessage;
+  return mgr;
+}
+
+// What the frame header says, read before any decoding buffer exists.
+struct JpegHeader {
+  uint32_t width = 0, height = 0;
+  bool arithmetic = false;
+};
+
+// Reads the markers up to the first frame header. Returns nullptr on success or the error text.
+const char* ReadHeader(const uint8_t* data, size_t size, JpegHeader* header, JpegError* err) {
+  jpeg_decompress_struct cinfo;
+  cinfo.err = StartErrors(err);
   if (setjmp(err->jump)) {
     jpeg_destroy_decompress(&cinfo);
     return err->message;
   }
   jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
-  *field = "header";
   jpeg_read_header(&cinfo, TRUE);
-  if (cinfo.image_width == 0 || cinfo.image_height == 0 || cinfo.image_width > kMaxSurfaceDimension ||
-      cinfo.image_height > kMaxSurfaceDimension || DibRowBytes(cinfo.image_width, 24) * cinfo.image_height > kMaxSurfaceBytes) {
-    jpeg_destroy_decompress(&cinfo);
-    *field = "size";
-    return "picture size out of range";
+  header->width = cinfo.image_width;
+  header->height = cinfo.image_height;
+  header->arithmetic = cinfo.arith_code;
+  jpeg_destroy_decompress(&cinfo);
+  return nullptr;
+}
+
+// Four CMYK bytes to BGR. Adobe's files store the inks inverted (255 = no ink), others as
+// they are; either way each channel is (255 - ink) scaled by (255 - black).
+void CmykRowToBgr(const uint8_t* cmyk, uint8_t* bgr, uint32_t width, bool inverted) {
+  for (uint32_t x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
+    uint32_t c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
+    if (!inverted) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+    bgr[0] = static_cast<uint8_t>((y * k + 127) / 255);
+    bgr[1] = static_cast<uint8_t>((m * k + 127) / 255);
+    bgr[2] = static_cast<uint8_t>((c * k + 127) / 255);
   }
-  // Every 8 x 8 block of a component costs at least one bit of Huffman-coded data, so the
-  // file size bounds the pixels a real picture can have; a tiny file cannot demand a huge
-  // surface (a truncated picture, shown in part, stays far inside this bound). Arithmetic
-  // coding can go below a bit per block and is left to the size limit alone.
-  if (!cinfo.arith_code && uint64_t{cinfo.image_width} * cinfo.image_height > (uint64_t{size} + 1) * 8 * 64) {
+}
+
+// Decodes into `out`, whose size the header check has allowed. `cmykRow` is a buffer of
+// 4 x width bytes, used for CMYK and YCCK pictures. Returns nullptr on success or the error
+// text; no object with a destructor lives in this frame across the long jump.
+const char* Decode(const uint8_t* data, size_t size, TDIBSurface* out, uint8_t* cmykRow, JpegError* err) {
+  jpeg_decompress_struct cinfo;
+  cinfo.err = StartErrors(err);
+  if (setjmp(err->jump)) {
     jpeg_destroy_decompress(&cinfo);
-    *field = "size";
-    return "more pixels than the file's data can hold";
+    return err->message;
   }
-  cinfo.out_color_space = JCS_EXT_BGR;
-  *field = "pixels";
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+  jpeg_read_header(&cinfo, TRUE);
+  // libjpeg turns YCCK into CMYK but not either into RGB: the inks are converted here.
+  const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+  cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
   jpeg_start_decompress(&cinfo);
   out->SetSize(static_cast<int32_t>(cinfo.output_width), static_cast<int32_t>(cinfo.output_height), 24);
   while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW row = out->Row(static_cast<int32_t>(cinfo.output_scanline));
-    jpeg_read_scanlines(&cinfo, &row, 1);
+    const int32_t y = static_cast<int32_t>(cinfo.output_scanline);
+    JSAMPROW row = cmyk ? cmykRow : out->Row(y);
+    if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) break;
+    if (cmyk) CmykRowToBgr(cmykRow, out->Row(y), cinfo.output_width, cinfo.saw_Adobe_marker);
   }
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
@@ -78,9 +107,7 @@ const char* Decode(const uint8_t* data, size_t size, TDIBSurface* out, JpegError
 const char* Encode(const uint8_t* bgr, size_t rowBytes, int32_t width, int32_t height, int quality, JpegError* err,
                    unsigned char** mem, unsigned long* size) {
   jpeg_compress_struct cinfo;
-  cinfo.err = jpeg_std_error(&err->mgr);
-  err->mgr.error_exit = OnJpegError;
-  err->mgr.emit_message = OnJpegMessage;
+  cinfo.err = StartErrors(err);
   if (setjmp(err->jump)) {
     jpeg_destroy_compress(&cinfo);
     return err->message;
@@ -128,9 +155,18 @@ void ReadJpeg(TDIBSurface& s, Stream& stream) {
   BinaryReader check(stream, "JPEG");
   if (data.size() < 3 || data[0] != 0xFF || data[1] != 0xD8 || data[2] != 0xFF) check.Fail("signature", "not a JPEG file");
   JpegError err{};
-  const char* field = "header";
+  JpegHeader header;
+  if (const char* message = ReadHeader(data.data(), data.size(), &header, &err)) check.Fail("header", message);
+  CheckPictureSize(check, header.width, header.height, 24);
+  // Every 8 x 8 block of a component costs at least one bit of Huffman-coded data, so the
+  // file size bounds the pixels a real picture can have; a tiny file cannot demand a huge
+  // surface (a truncated picture, shown in part, stays far inside this bound). Arithmetic
+  // coding can go below a bit per block and is left to the picture limit alone.
+  if (!header.arithmetic && uint64_t{header.width} * header.height > (uint64_t{data.size()} + 1) * 8 * 64)
+    check.Fail("size", "more pixels than the file's data can hold");
+  std::vector<uint8_t> cmykRow(size_t{header.width} * 4);
   TDIBSurface out;
-  if (const char* message = Decode(data.data(), data.size(), &out, &err, &field)) check.Fail(field, message);
+  if (const char* message = Decode(data.data(), data.size(), &out, cmykRow.data(), &err)) check.Fail("pixels", message);
   s.FreeAlpha();
   s = std::move(out);
 }

@@ -144,7 +144,12 @@ void WriteTga(const TDIBSurface& s, Stream& stream) {
   BinaryWriter out(stream);
   int bits = s.BitCount();
   bool mapped = bits <= 8;
-  int depth = mapped ? 8 : (bits == 15 || bits == 16 ? 16 : bits);
+  // The alpha plane, when there is one, is written as 8 alpha bits of 32-bit pixels (a 24-bit
+  // picture with alpha becomes 32 bits). Without one no alpha bits are declared: the top
+  // byte of a 32-bit pixel and the top bit of a 5-5-5 pixel are then not transparency.
+  const TDIBSurface* alpha = !mapped && s.Alpha() ? s.Alpha() : nullptr;
+  int depth = mapped ? 8 : (alpha ? 32 : (bits == 15 || bits == 16 ? 16 : bits));
+  int alphaBits = alpha ? 8 : 0;
   out.U8(0);
   out.U8(mapped ? 1 : 0);
   out.U8(mapped ? 9 : 10);
@@ -155,12 +160,20 @@ void WriteTga(const TDIBSurface& s, Stream& stream) {
   out.U16(static_cast<uint16_t>(s.Width()));
   out.U16(static_cast<uint16_t>(s.Height()));
   out.U8(static_cast<uint8_t>(depth));
-  out.U8(static_cast<uint8_t>(0x20 | (depth == 32 ? 8 : (depth == 16 ? 1 : 0))));  // top-down rows
+  out.U8(static_cast<uint8_t>(0x20 | alphaBits));  // top-down rows
   if (mapped)
     for (uint32_t c : s.Palette()) out.U8(static_cast<uint8_t>(c)), out.U8(static_cast<uint8_t>(c >> 8)), out.U8(static_cast<uint8_t>(c >> 16));
   int bpp = depth / 8;
   auto value = [&](int32_t x, int32_t y) {
     uint32_t v = s.GetPixel(x, y);
+    if (alpha) {
+      if (bits != 24 && bits != 32) {
+        uint8_t r, g, b;
+        s.SplitPixel(v, r, g, b);
+        v = (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
+      }
+      return (v & 0xFFFFFF) | (uint32_t{alpha->Row(y)[x]} << 24);
+    }
     if (bits == 16) v = ((v >> 1) & 0x7FE0) | (v & 0x1F);  // 5-6-5 to 5-5-5
     return v;
   };

@@ -52,7 +52,20 @@ int64_t ReadGif(TDIBSurface& surface, Stream& stream);
 void ReadDib(TDIBSurface& surface, BinaryReader& in, int64_t pixelOffset, bool iconHeight,
              std::vector<uint8_t>* andMask);
 
-// Raises EFormatError unless width x height at `bits` can be a surface.
+// The most pixels a picture file may have (8192 x 4096, or 32768 x 1024): far above any
+// game's pictures (a 1920 x 1080 screen is 2 million), and low enough that no file makes a
+// reader set up more than a few hundred MiB (a progressive JPEG holds its coefficients
+// whole). Every picture reader refuses a larger picture before its decoder sets up buffers.
+inline constexpr int64_t kMaxPicturePixels = int64_t{1} << 25;
+
+// What keeps width x height at `bits` from being a picture ({field, what}), or an empty
+// field when it can be one: each side 1..kMaxSurfaceDimension, at most kMaxPicturePixels.
+struct PictureSizeProblem {
+  const char* field = nullptr;
+  std::string what;
+};
+PictureSizeProblem CheckPictureSizeQuietly(int64_t width, int64_t height, int bits);
+// Raises EFormatError unless width x height at `bits` can be a picture (as above).
 void CheckPictureSize(const BinaryReader& in, int64_t width, int64_t height, int bits);
 // The whole remaining stream in memory, at most `limit` bytes.
 std::vector<uint8_t> ReadAllBytes(Stream& stream, const char* context, int64_t limit = int64_t{1} << 28);

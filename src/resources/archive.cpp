@@ -170,28 +170,47 @@ bool TVrFileCollection::OpenResourceArchive(const std::string&, const std::strin
 void TVrFileCollection::ReadIndex(Stream& index, int64_t dataSize) {
   Clear();
   const int64_t base = index.Position();
-  BinaryReader r(index, fileName_.empty() ? std::string("archive index") : fileName_ + ": archive index");
+  const std::string context = fileName_.empty() ? std::string("archive index") : fileName_ + ": archive index";
   int32_t version = 0;
-  if (r.Remaining() >= 2) {
-    char magic[2];
-    r.Bytes(magic, 2, "magic");
-    if (magic[0] == 'v' && magic[1] == 'f') {
-      version = r.I32("version");
-    } else {
-      index.Seek(base);
+  {
+    BinaryReader head(index, context);
+    if (head.Remaining() >= 2) {
+      char magic[2];
+      head.Bytes(magic, 2, "magic");
+      if (magic[0] == 'v' && magic[1] == 'f') {
+        version = head.I32("version");
+      } else {
+        index.Seek(base);
+      }
     }
   }
-  const int32_t n = r.Count("entry count", 4);
+  // The rest of the index is read through one read-ahead buffer: an index of many entries
+  // is hundreds of thousands of small fields.
+  TTpBuffBigStream buffered(index);
+  BinaryReader r(buffered, context);
+  const int32_t n = r.I32("entry count");
+  // Every entry takes at least its name length, its offset and its table bytes, and one
+  // more offset ends the list: a count those bytes cannot hold is refused before anything
+  // is allocated for it.
+  const int64_t offsetBytes = version >= 101 ? 8 : 4;
+  const int64_t tableBytes = version >= 102 ? 10 : (version >= 101 ? 9 : 0);
+  const int64_t minEntryBytes = 4 + offsetBytes + tableBytes;
+  const int64_t left = r.Remaining();
+  if (n < 0) r.Fail("entry count", "negative count " + std::to_string(n));
+  if (n > std::max<int64_t>(left - offsetBytes, 0) / minEntryBytes) {
+    r.Fail("entry count", std::to_string(n) + " entries need at least " +
+                              std::to_string(int64_t{n} * minEntryBytes + offsetBytes) + " bytes, " +
+                              std::to_string(left) + " left");
+  }
 
-  std::vector<std::string> names(static_cast<size_t>(n));
-  {
-    TTpBuffBigStream buffered(index);
-    BinaryReader nr(buffered, r.context());
-    for (auto& name : names) {
-      int32_t len = nr.I32("name length");
-      if (len < 0) nr.Fail("name length", "negative length " + std::to_string(len));
-      name = nr.FixedString(static_cast<size_t>(len), "name");
-    }
+  // Names grow as they are read, so a count that is still too large costs no more memory
+  // than the bytes that are really there.
+  std::vector<std::string> names;
+  names.reserve(static_cast<size_t>(std::min<int32_t>(n, 4096)));
+  for (int32_t i = 0; i < n; ++i) {
+    int32_t len = r.I32("name length");
+    if (len < 0) r.Fail("name length", "negative length " + std::to_string(len));
+    names.push_back(r.FixedString(static_cast<size_t>(len), "name"));
   }
   if (version >= 100) {
     TTpRandom key(kArchiveKeyIncrement);
@@ -201,18 +220,17 @@ void TVrFileCollection::ReadIndex(Stream& index, int64_t dataSize) {
   }
 
   const size_t count = static_cast<size_t>(n) + 1;
+  r.RequireFits(static_cast<int64_t>(count), static_cast<size_t>(offsetBytes), "offsets");
   std::vector<int64_t> offsets(count);
   {
     TTpRandom key(kArchiveKeyIncrement);
     if (version >= 101) {
-      r.RequireFits(static_cast<int64_t>(count), 8, "offsets");
       for (auto& off : offsets) {
         uint32_t v = key.Next();
         uint64_t k = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(v)));
         off = static_cast<int64_t>(r.U64("offset") ^ k);
       }
     } else {
-      r.RequireFits(static_cast<int64_t>(count), 4, "offsets");
       for (auto& off : offsets) {
         uint32_t v = key.Next();
         uint32_t raw = r.U32("offset");
@@ -224,7 +242,7 @@ void TVrFileCollection::ReadIndex(Stream& index, int64_t dataSize) {
   std::vector<uint8_t> stored(n), coverage(n);
   std::vector<uint32_t> times(n), crcs(n);
   if (version >= 101) {
-    r.RequireFits(n, version >= 102 ? 10 : 9, "entry tables");
+    r.RequireFits(n, static_cast<size_t>(tableBytes), "entry tables");
     r.Bytes(stored.data(), stored.size(), "stored flags");
     for (auto& t : times) t = r.U32("file time");
     for (auto& c : crcs) c = r.U32("CRC");
@@ -319,10 +337,10 @@ void TVrFileCollection::ReadEntryData(Stream& target, const TVrFile& e) const {
       std::vector<uint8_t> packed(static_cast<size_t>(e.Size));
       readStored(packed.data(), e.Offset, packed.size());
       if (mem) {
-        InflateInto(packed, mem->Data(), what);
+        InflateInto(packed, mem->Data(), what, inflateLimit_);
       } else {
         std::vector<uint8_t> plain;
-        InflateInto(packed, plain, what);
+        InflateInto(packed, plain, what, inflateLimit_);
         target.Write(plain.data(), plain.size());
       }
     }

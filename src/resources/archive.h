@@ -15,6 +15,7 @@
 #include "hash_collection.h"
 #include "name_resolver.h"
 #include "stream.h"
+#include "zlib_codec.h"
 
 namespace vorn {
 
@@ -95,6 +96,8 @@ class TVrFileCollection final : public THashCollection<TVrFile> {
 
   // Part size of split archives; tests use small parts.
   void SetPartSize(int64_t size) { partSize_ = size; }
+  // The largest inflated entry this collection reads (kMaxInflatedSize; tests use less).
+  void SetInflateLimit(size_t limit) { inflateLimit_ = limit; }
 
  private:
   void Reset();
@@ -103,6 +106,7 @@ class TVrFileCollection final : public THashCollection<TVrFile> {
   std::string fileName_;
   int32_t version_ = 0;
   int64_t partSize_ = kBigFilePartSize;
+  size_t inflateLimit_ = kMaxInflatedSize;
   NameResolver* resolver_ = nullptr;
   mutable std::unique_ptr<NameResolver> ownResolver_;
   NameResolver& Resolver() const;

@@ -135,7 +135,7 @@ size_t TTpBuffBigStream::Read(void* buffer, size_t n) {
   size_t done = 0;
   while (done < n) {
     if (pos_ == fill_) {
-      int64_t left = source_.Size() - source_.Position();
+      int64_t left = size_ - source_.Position();
       size_t want = static_cast<size_t>(std::clamp<int64_t>(left, 0, static_cast<int64_t>(kBufferSize)));
       if (want == 0) break;  // the source is exhausted: hand out what we have
       buf_.resize(kBufferSize);
@@ -182,7 +182,7 @@ size_t TRangeStream::Read(void* buffer, size_t n) {
   return got;
 }
 
-void TRangeStream::Write(const void*, size_t) { throw EVornError("range stream: read-only"); }
+void TRangeStream::Write(const void*, size_t) {}
 
 int64_t TRangeStream::Position() const {
   std::lock_guard<std::mutex> hold(lock_);

@@ -77,21 +77,24 @@ class TTpBigMemoryStream final : public TTpBigStream {
 
 // A 102400-byte read-ahead in front of another stream. When it is destroyed the source is
 // moved back by the bytes it buffered but did not hand out, so the source continues right
-// after the last byte read through the buffer.
+// after the last byte read through the buffer. The source's size is taken once: it must not
+// change while the read-ahead is in front of it (asking a split file for it costs a system
+// call per part, and bounded readers ask before every field).
 class TTpBuffBigStream final : public Stream {
  public:
   static constexpr size_t kBufferSize = 102400;
-  explicit TTpBuffBigStream(Stream& source) : source_(source) {}
+  explicit TTpBuffBigStream(Stream& source) : source_(source), size_(source.Size()) {}
   ~TTpBuffBigStream() override;
   // Returns fewer bytes than asked only when the source is exhausted (never loops on it).
   size_t Read(void* buffer, size_t n) override;
   void Write(const void* buffer, size_t n) override;
-  int64_t Size() const override { return source_.Size(); }
+  int64_t Size() const override { return size_; }
   int64_t Position() const override { return source_.Position() - static_cast<int64_t>(fill_ - pos_); }
   void Seek(int64_t position) override;
 
  private:
   Stream& source_;
+  const int64_t size_;
   std::vector<uint8_t> buf_;
   size_t pos_ = 0;
   size_t fill_ = 0;
@@ -110,7 +113,10 @@ class TRangeStream final : public Stream {
   static std::unique_ptr<TRangeStream> OverFile(const std::string& path);
 
   size_t Read(void* buffer, size_t n) override;
-  void Write(const void* buffer, size_t n) override;  // raises: read-only
+  // Writes nothing and raises nothing: the window is read-only, and the decoder libraries
+  // that hold range streams call it from threads where an error could not be handled. The
+  // position and the window stay as they were, so a caller sees that no byte was taken.
+  void Write(const void* buffer, size_t n) override;
   int64_t Size() const override { return length_; }
   int64_t Position() const override;
   // Clamped into the window, as SeekFrom(position, Begin).

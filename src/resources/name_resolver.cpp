@@ -46,6 +46,13 @@ bool NameResolver::IsSafeName(std::string_view name) {
   return true;
 }
 
+bool NameResolver::IsMemoryName(std::string_view name) {
+  for (std::string_view prefix : {std::string_view("mem:"), std::string_view("save:")}) {
+    if (name.size() >= prefix.size() && SameText(name.substr(0, prefix.size()), prefix)) return true;
+  }
+  return false;
+}
+
 const NameResolver::Listing* NameResolver::ListingOf(const std::string& folder) {
   struct stat st;
   if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
@@ -91,14 +98,14 @@ std::optional<std::string> NameResolver::Walk(const std::string& root, const std
 }
 
 std::optional<std::string> NameResolver::Resolve(const std::string& root, std::string_view name) {
-  if (!IsSafeName(name)) return std::nullopt;
+  if (!IsSafeName(name) || IsMemoryName(name)) return std::nullopt;
   std::vector<std::string> parts = Components(name);
   if (parts.empty()) return std::nullopt;
   return Walk(WithTrailingSlash(root), parts);
 }
 
 std::optional<std::string> NameResolver::ResolveFolder(const std::string& root, std::string_view folder) {
-  if (!IsSafeName(folder)) return std::nullopt;
+  if (!IsSafeName(folder) || IsMemoryName(folder)) return std::nullopt;
   std::vector<std::string> parts = Components(folder);
   std::string base = WithTrailingSlash(root);
   if (parts.empty()) {

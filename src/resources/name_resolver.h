@@ -19,11 +19,15 @@ class NameResolver {
   // False for names that would leave the root: an empty component "..", a leading '\' or
   // '/', a drive letter ("C:"), or a NUL byte.
   static bool IsSafeName(std::string_view name);
+  // True for the names of the scripts' in-memory files ("mem:" or "save:" in any case): they
+  // live in the memory collection only, and a file of that name on disk never stands in.
+  static bool IsMemoryName(std::string_view name);
   // Splits a virtual name into its components ('\' and '/' separate; empty and "." dropped).
   static std::vector<std::string> Components(std::string_view name);
 
   // The disk path of root + name (root is a native folder ending in '/'), or nothing when the
-  // name is refused or some component has no match. Exact matches win over case-folded ones.
+  // name is refused (unsafe or an in-memory name) or some component has no match. Exact
+  // matches win over case-folded ones.
   std::optional<std::string> Resolve(const std::string& root, std::string_view name);
   // The disk folder for a virtual folder name ("" is the root itself), or nothing.
   std::optional<std::string> ResolveFolder(const std::string& root, std::string_view folder);

@@ -287,6 +287,7 @@ std::string TVrFileManager::GetLocalFileName(const std::string& name) {
     return MakeTempCopy(name);
   }
   if (auto path = CdFile(name)) return *path;
+  if (!NameResolver::IsSafeName(name) || NameResolver::IsMemoryName(name)) return {};
   return name;
 }
 

@@ -103,7 +103,9 @@ class TVrFileManager {
   // The whole file as bytes.
   std::vector<uint8_t> LoadBytes(const std::string& name);
   // A path on disk holding the file: the base folder's file, else a temporary copy of the
-  // archived file (made once per name), else a CD root's file, else the name unchanged.
+  // archived file (made once per name), else a CD root's file, else the name unchanged. A
+  // name that no disk lookup takes (one leaving its folder, or an in-memory name) that has
+  // no entry gives "": it never reaches the consumer as a path of its own.
   std::string GetLocalFileName(const std::string& name);
   // Appends the files under a virtual folder: archive entries first (no duplicates), then
   // the plain files of base folder + folder and of every CD root + folder.

@@ -18,7 +18,12 @@ uint32_t CrcCombineAppend(uint32_t crc, std::span<const uint8_t> bytes);
 // One zlib stream (RFC 1950) of the bytes, deflated at level 1 (fastest).
 std::vector<uint8_t> DeflateFast(std::span<const uint8_t> bytes);
 // Inflates one zlib stream into out (replacing its content). Raises EFormatError naming
-// `what` for damaged or truncated data and for results above `limit` bytes.
+// `what` for damaged or truncated data and for results above `limit` bytes. Memory held at
+// once stays within `limit` (plus a 64 KiB scratch buffer) whether the data is accepted or
+// refused: results that outgrow the doubling buffer are counted first and inflated again.
+// The doubling step of InflateInto's output buffer: the next size, or 0 when the current
+// and the next buffer together would exceed the limit.
+size_t NextInflateBufferSize(size_t current, size_t limit);
 void InflateInto(std::span<const uint8_t> zlibBytes, std::vector<uint8_t>& out, const std::string& what,
                  size_t limit = kMaxInflatedSize);
 

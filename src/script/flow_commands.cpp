@@ -139,7 +139,8 @@ void TComCall::Execute(TCallMan& cm) {
   frame->Args.Assign(cm.Args());
   // The page is there before the frame goes on: a failed load leaves the caller running on.
   TPage* p = cm.FindOrLoad(page, true);
-  frame->Result = CreateParam(p->resultType);
+  // A page of result type 0 returns nothing: the result variable is left as it is.
+  if (p->resultType != 0) frame->Result = CreateParam(p->resultType);
   cm.Stack().Push(std::move(frame));
   cm.SetArgs(newArgs);
   cm.SetPage(p);

@@ -40,9 +40,9 @@ PageLoadResult TPage::Load(const std::string& name, TVrFileManager& files) {
 }
 
 void TPage::Parse(BinaryReader& r) {
+  // 0 is a page that returns nothing; 1..4 are the variable types.
   resultType = r.U8("result type");
-  if (resultType < 1 || resultType > 4)
-    r.Fail("result type", std::to_string(resultType) + " is not a variable type (1..4)");
+  if (resultType > 4) r.Fail("result type", std::to_string(resultType) + " is neither 0 (none) nor a variable type (1..4)");
   int32_t setCount = r.I32("set count");
   int32_t setSize = r.I32("set size");
   if (setSize < 0) r.Fail("set size", "negative size " + std::to_string(setSize));

@@ -60,7 +60,7 @@ class TPage {
   const TComList& Commands() const { return commands_; }
 
   int32_t version = 104;
-  uint8_t resultType = 1;  // type of the value a Call of this page receives back (1..4)
+  uint8_t resultType = 1;  // type of the value a Call of this page receives back (1..4), 0 for none
   std::array<PropertySet, kCommandKinds> sets{};
 
  private:

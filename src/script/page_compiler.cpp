@@ -312,11 +312,12 @@ void PageBuilder::Directive(const Where& where, const std::string& content) {
     page_->version = n;
   } else if (EqualsNoCase(word, "result")) {
     static const std::pair<const char*, int> kTypes[] = {
-        {"int", 1}, {"integer", 1}, {"real", 2}, {"flag", 3}, {"bool", 3}, {"string", 4}, {"str", 4}};
+        {"none", 0}, {"int", 1}, {"integer", 1}, {"real", 2}, {"flag", 3}, {"bool", 3}, {"string", 4}, {"str", 4}};
+    n = -1;
     for (auto& [name, code] : kTypes)
       if (EqualsNoCase(value, name)) n = code;
-    if (n == 0 && (!ParseInt(value, n) || n < 1 || n > 4))
-      where.Fail("%result needs int, real, flag or string");
+    if (n < 0 && (!ParseInt(value, n) || n < 0 || n > 4))
+      where.Fail("%result needs none, int, real, flag or string");
     page_->resultType = static_cast<uint8_t>(n);
   } else {
     where.Fail("unknown directive %" + word);

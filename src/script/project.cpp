@@ -3,6 +3,7 @@
 
 #include "params/param_collection.h"
 #include "resources/error.h"
+#include "resources/path_parser.h"
 #include "resources/sjis_case.h"
 #include "resources/vr_file_manager.h"
 
@@ -155,8 +156,9 @@ bool TProject::ProcessPending() {
 }
 
 bool TProject::NeverAsks(const std::string& name, const std::string& extensions) {
-  // The extension: from the last '.' after the last '\' (none: empty).
-  size_t dot = name.find_last_of(".\\/");
+  // The extension: from the last '.' after the last '\' (none: empty). A '\' that is the
+  // trail byte of a two-byte character ends no folder.
+  size_t dot = LastDelimiter(name, ".\\/");
   std::string ext = dot != std::string::npos && name[dot] == '.' ? name.substr(dot) : std::string();
   std::string needle = FoldCase(ext + ".");
   std::string hay = FoldCase(extensions + ".");

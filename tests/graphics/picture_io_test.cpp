@@ -246,6 +246,143 @@ TEST(LibraryReaders, PngJpegGif) {
   ExpectTruncationsSafe(testing::MakeJpeg(8, 8, flat), "j.jpg");
 }
 
+// PNG samples are taken as stored: 16-bit samples scale to their high byte's value (the
+// writer stores v * 257), and a gamma chunk changes nothing.
+TEST(PngReader, StoredSamplesPassUnchanged) {
+  auto pic = testing::IndexedPicture(16);
+  struct Case {
+    const char* what;
+    testing::PngVariant v;
+  } cases[] = {
+      {"8-bit RGB", {8, false, false, false, 0, false}},
+      {"8-bit RGBA", {8, false, false, true, 0, false}},
+      {"16-bit RGB", {16, false, false, false, 0, false}},
+      {"16-bit RGBA", {16, false, false, true, 0, false}},
+      {"16-bit RGBA interlaced", {16, false, false, true, 0, true}},
+      {"8-bit grey", {8, true, false, false, 0, false}},
+      {"16-bit grey with alpha", {16, true, false, true, 0, false}},
+      {"palette", {8, false, true, false, 0, false}},
+      {"palette with transparency", {8, false, true, true, 0, false}},
+      {"gamma 1.0", {8, false, false, false, 1.0, false}},
+      {"gamma 1/2.2 with alpha", {8, false, false, true, 0.45455, false}},
+      {"16-bit gamma 1.0", {16, false, false, false, 1.0, false}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    TDIBSurface s;
+    Load(s, testing::MakePng(k.v, 10, 9, pic), "p.png");
+    ASSERT_EQ(s.BitCount(), k.v.alpha ? 32 : 24);
+    ASSERT_EQ(s.Width(), 10);
+    ASSERT_EQ(s.Height(), 9);
+    for (int y = 0; y < 9; ++y)
+      for (int x = 0; x < 10; ++x) {
+        uint32_t want = pic(x, y);
+        if (k.v.grey) want = (want >> 16) * 0x010101u;
+        ASSERT_EQ(Rgb(s, x, y), want) << x << "," << y;
+        if (!k.v.alpha) continue;
+        uint32_t alpha = k.v.palette ? uint32_t(testing::TestPaletteIndex(want, 16) * 16) : uint32_t(x * 255 / 9);
+        ASSERT_EQ(s.GetPixel(x, y) >> 24, alpha) << x << "," << y;
+      }
+  }
+}
+
+// Four-component JPEGs come out as the colours their inks make: each channel is
+// (255 - ink) x (255 - black) / 255, whether the file stores the inks inverted (Adobe), as
+// they are, or as YCCK.
+TEST(JpegReader, CmykPicturesAreConverted) {
+  const uint32_t inks[3] = {0x2080C040, 0x00000000, 0xFF000000};  // CCMMYYKK
+  auto inkAt = [&](int x, int) { return inks[x / 16]; };
+  for (auto kind : {testing::CmykKind::Adobe, testing::CmykKind::Plain, testing::CmykKind::Ycck}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    TDIBSurface s;
+    Load(s, testing::MakeCmykJpeg(48, 16, inkAt, kind), "c.jpg");
+    ASSERT_EQ(s.BitCount(), 24);
+    ASSERT_EQ(s.Width(), 48);
+    for (int block = 0; block < 3; ++block) {
+      const uint32_t v = inks[block];
+      const int c = int(v >> 24), m = int(v >> 16) & 0xFF, yel = int(v >> 8) & 0xFF, k = int(v) & 0xFF;
+      const int want[3] = {(255 - c) * (255 - k) / 255, (255 - m) * (255 - k) / 255, (255 - yel) * (255 - k) / 255};
+      for (int x : {block * 16 + 4, block * 16 + 11}) {
+        uint32_t got = Rgb(s, x, 8);
+        EXPECT_NEAR(int(got >> 16), want[0], 4) << x;
+        EXPECT_NEAR(int(got >> 8) & 0xFF, want[1], 4) << x;
+        EXPECT_NEAR(int(got) & 0xFF, want[2], 4) << x;
+      }
+    }
+  }
+}
+
+// The TGA writer declares alpha bits only for the alpha plane it writes; without a plane the
+// top byte of a 32-bit pixel (or the top bit of a 5-5-5 one) is not claimed as transparency.
+TEST(TgaWriter, WritesTheAlphaItDeclares) {
+  struct Case {
+    int bits;
+    bool plane;
+    int depth, alphaBits;
+  } cases[] = {{32, true, 32, 8}, {24, true, 32, 8}, {15, true, 32, 8}, {32, false, 32, 0},
+               {24, false, 24, 0}, {16, false, 16, 0}, {15, false, 16, 0}, {8, true, 8, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.bits) + (k.plane ? " with alpha" : ""));
+    TDIBSurface s;
+    s.SetSize(6, 3, k.bits);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 6; ++x) s.SetPixel(x, y, k.bits == 8 ? uint32_t(x) : s.MakePixel(0xF8, uint8_t(x * 40), 0x10));
+    if (k.plane) {
+      s.EnsureAlpha();
+      for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 6; ++x) s.Alpha()->SetPixel(x, y, uint32_t(x * 50 + y));
+    }
+    MemoryStream out;
+    SavePicture(s, out, "a.tga");
+    ASSERT_GE(out.Data().size(), 18u);
+    EXPECT_EQ(out.Data()[16], k.depth);
+    EXPECT_EQ(out.Data()[17] & 0x0F, k.alphaBits);
+    TDIBSurface back;
+    Load(back, out.Data(), "a.tga");
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 6; ++x) {
+        EXPECT_EQ(Rgb(back, x, y), Rgb(s, x, y)) << x << "," << y;
+        if (k.alphaBits) {
+          EXPECT_EQ(back.GetPixel(x, y) >> 24, uint32_t(x * 50 + y)) << x << "," << y;
+        }
+      }
+  }
+}
+
+// The first frame sits at its offset on the logical screen; the screen around it is the
+// transparent index when the frame has one, else the background colour.
+TEST(GifReader, FirstFrameKeepsItsPlaceOnTheScreen) {
+  auto pic = testing::IndexedPicture(16);
+  struct Case {
+    const char* what;
+    testing::GifScreen screen;
+    int transparent;
+    int width, height;  // of the picture
+    int fill;
+  } cases[] = {
+      {"inside, transparent", {20, 12, 5, 3, 7}, 2, 20, 12, 2},
+      {"inside, background", {20, 12, 5, 3, 7}, -1, 20, 12, 7},
+      {"at the origin", {20, 12, 0, 0, 7}, -1, 20, 12, 7},
+      {"reaching beyond the screen", {8, 8, 5, 6, 9}, -1, 11, 10, 9},
+  };
+  for (const Case& k : cases) {
+    for (bool interlace : {false, true}) {
+      SCOPED_TRACE(std::string(k.what) + (interlace ? " interlaced" : ""));
+      TDIBSurface s;
+      EXPECT_EQ(Load(s, testing::MakeGif(6, 4, pic, k.transparent, interlace, k.screen), "g.gif"), k.transparent);
+      ASSERT_EQ(s.Width(), k.width);
+      ASSERT_EQ(s.Height(), k.height);
+      for (int y = 0; y < k.height; ++y)
+        for (int x = 0; x < k.width; ++x) {
+          const int fx = x - k.screen.left, fy = y - k.screen.top;
+          const bool inFrame = fx >= 0 && fx < 6 && fy >= 0 && fy < 4;
+          if (inFrame) ASSERT_EQ(Rgb(s, x, y), pic(fx, fy)) << x << "," << y;
+          else ASSERT_EQ(s.GetPixel(x, y), uint32_t(k.fill)) << x << "," << y;
+        }
+    }
+  }
+}
+
 // SaveAsJpeg from every depth: the left half and the right half keep their colours within
 // the error of the compression; the file reads back through the JPEG reader.
 TEST(JpegWriter, SavesEveryDepth) {

@@ -3,10 +3,13 @@
 #include "resources/archive.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <cstdlib>
 #include <ctime>
+#include <fstream>
 
 #include "resources/binary_reader.h"
 #include "resources/error.h"
@@ -263,6 +266,49 @@ TEST(Archive, DamagedIndexFieldsAreRefused) {
   }
 }
 
+// A damaged entry count is refused at the count whenever the bytes after it cannot hold that
+// many entries at their smallest (name length, offset and table bytes each, one more offset);
+// a count that still fits fails later, on the fields it misreads, and never half-fills the
+// collection.
+TEST(Archive, EntryCountIsCheckedAgainstTheSmallestEntry) {
+  struct Case {
+    int version;
+    int64_t minEntry, offsetBytes;
+  } cases[] = {{0, 8, 4}, {99, 8, 4}, {100, 8, 4}, {101, 21, 8}, {102, 22, 8}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE("version " + std::to_string(k.version));
+    // Incompressible data, so the area after the index is large against the index itself.
+    std::vector<uint8_t> noise(20000);
+    uint32_t x = 1;
+    for (auto& b : noise) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 24);
+    std::vector<ArchiveFixtureEntry> entries = {{"a.bin", noise, true, 0, true}, {"b.txt", Bytes("b"), false, 0, true}};
+    const auto base = test::FixtureArchiveBytes(entries, k.version);
+    const size_t at = k.version == 0 ? 0 : 6;
+    const int64_t left = static_cast<int64_t>(base.size() - at - 4);
+    auto withCount = [&](int64_t n) {
+      auto b = base;
+      for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(n >> (8 * i));
+      return b;
+    };
+    const int64_t most = (left - k.offsetBytes) / k.minEntry;
+    for (int64_t n : {most + 1, most * 2, int64_t{left / 4}}) {
+      TVrFileCollection c;
+      try {
+        c.OpenStream(std::make_shared<TTpBigMemoryStream>(withCount(n)));
+        ADD_FAILURE() << "count " << n << " accepted";
+      } catch (const EFormatError& e) {
+        EXPECT_NE(std::string(e.what()).find("entry count"), std::string::npos) << n << ": " << e.what();
+      }
+      EXPECT_EQ(c.Count(), 0);
+    }
+    for (int64_t n : {int64_t{3}, most}) {
+      TVrFileCollection c;
+      EXPECT_THROW(c.OpenStream(std::make_shared<TTpBigMemoryStream>(withCount(n))), EFormatError) << n;
+      EXPECT_EQ(c.Count(), 0);
+    }
+  }
+}
+
 TEST(Archive, DescendingOrOutsideOffsetsAreRefused) {
   // Version 99 keeps the offsets plain, so they can be edited in place.
   std::vector<ArchiveFixtureEntry> entries = {{"a", Bytes("aaaa"), false, 0, false}, {"b", Bytes("bbbb"), false, 0, false}};
@@ -306,6 +352,120 @@ TEST(Archive, DamagedCompressedDataRaisesOnRead) {
   EXPECT_THROW(InflateInto(packed, plain, "x", 100), EFormatError);
   InflateInto(packed, plain, "x", 600);
   EXPECT_EQ(plain.size(), 600u);
+}
+
+// The output buffer doubles only while the old and the new buffer fit in the limit together;
+// beyond that the rest is counted and inflated again, so no step holds more than the limit.
+TEST(Inflate, BufferGrowthNeverHoldsMoreThanTheLimit) {
+  for (size_t limit : {size_t{1}, size_t{4096}, size_t{10000}, size_t{1} << 20, kMaxInflatedSize}) {
+    for (size_t start : {size_t{1}, size_t{4096}, size_t{3000}, limit / 3, limit}) {
+      if (start == 0 || start > limit) continue;
+      size_t cur = start;
+      for (int steps = 0;; ++steps) {
+        ASSERT_LT(steps, 80) << "no end to the growth";
+        size_t next = NextInflateBufferSize(cur, limit);
+        if (next == 0) break;
+        EXPECT_GT(next, cur);
+        EXPECT_LE(cur + next, limit) << "limit " << limit << " from " << cur;
+        cur = next;
+      }
+    }
+  }
+}
+
+TEST(Inflate, ResultsJustWithinTheLimitAreExactAndBeyondAreRefused) {
+  struct Case {
+    const char* what;
+    size_t size;
+    bool zeros;  // zeros inflate far beyond the first guess and take the counting path
+  } cases[] = {{"small text", 5000, false}, {"zeros at the limit", 200000, true},
+               {"zeros one past", 200001, true}, {"zeros far past", 2000000, true},
+               {"noise at the limit", 200000, false}, {"noise one past", 200001, false}};
+  const size_t limit = 200000;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::vector<uint8_t> plain(k.size);
+    uint32_t x = 7;
+    if (!k.zeros)
+      for (auto& b : plain) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 24);
+    std::vector<uint8_t> packed = DeflateFast(plain);
+    std::vector<uint8_t> out = {1, 2, 3};
+    if (k.size <= limit) {
+      InflateInto(packed, out, "entry", limit);
+      EXPECT_EQ(out, plain);
+    } else {
+      try {
+        InflateInto(packed, out, "game.dat: entry big.bmp", limit);
+        ADD_FAILURE() << "accepted";
+      } catch (const EFormatError& e) {
+        EXPECT_NE(std::string(e.what()).find("big.bmp"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("exceeds 200000"), std::string::npos) << e.what();
+      }
+    }
+    // Damage is still found on either path.
+    if (packed.size() > 8) {
+      std::vector<uint8_t> cut(packed.begin(), packed.end() - 6);
+      EXPECT_THROW(InflateInto(cut, out, "entry", limit), EFormatError);
+    }
+  }
+}
+
+TEST(Inflate, RefusedEntryIsNamedByTheArchive) {
+  std::vector<ArchiveFixtureEntry> entries = {{"bg\\huge.bmp", std::vector<uint8_t>(100000, 0), false, 0, true}};
+  auto c = OpenBytes(test::FixtureArchiveBytes(entries, 102));
+  c->SetInflateLimit(50000);
+  try {
+    Read(*c, "bg\\huge.bmp");
+    ADD_FAILURE() << "accepted";
+  } catch (const EFormatError& e) {
+    EXPECT_NE(std::string(e.what()).find("entry bg\\huge.bmp: inflated data exceeds 50000 bytes"), std::string::npos)
+        << e.what();
+  }
+  c->SetInflateLimit(100000);
+  EXPECT_EQ(Read(*c, "bg\\huge.bmp").size(), 100000u);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VORN_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORN_ASAN 1
+#endif
+#endif
+
+// The memory a refused (or an accepted) entry costs, seen by the kernel: in a child whose data
+// segment may grow by little more than the limit, an entry inflating past the limit is refused
+// with a format error, not a failed allocation, and one of exactly the limit still loads.
+TEST(Inflate, PeakMemoryStaysWithinTheLimit) {
+#ifdef VORN_ASAN
+  GTEST_SKIP() << "the address sanitizer's own mappings count against the data limit";
+#else
+  // Doubling to the limit would hold 1.5 times the limit; the child may have 1.25 times.
+  const size_t limit = size_t{16} << 20;
+  auto run = [&](size_t size) {
+    std::vector<uint8_t> packed = DeflateFast(std::vector<uint8_t>(size, 0));
+    long vmData = 0;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("VmData:", 0) == 0) vmData = std::atol(line.c_str() + 7);
+    rlimit r{};
+    r.rlim_cur = r.rlim_max = static_cast<rlim_t>(vmData) * 1024 + limit + limit / 4;
+    if (setrlimit(RLIMIT_DATA, &r) != 0) std::_Exit(3);
+    try {
+      std::vector<uint8_t> out;
+      InflateInto(packed, out, "entry", limit);
+      std::_Exit(out.size() == size ? 0 : 4);
+    } catch (const EFormatError&) {
+      std::_Exit(1);
+    } catch (const std::bad_alloc&) {
+      std::_Exit(2);
+    }
+  };
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(run(limit + 1), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(run(limit * 2), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(run(limit), ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST(Archive, ExecutableTrailerLocatesTheArchive) {

@@ -89,7 +89,15 @@ TEST(RangeStream, ClampsToItsWindow) {
   EXPECT_EQ(buf[0], 100);
   EXPECT_EQ(r.SeekFrom(45, SeekOrigin::Begin), 45);
   EXPECT_EQ(r.Read(buf, 10), 5u);
-  EXPECT_THROW(r.Write(buf, 1), EVornError);
+  // A write takes nothing: no error, the position and the source unchanged.
+  const uint8_t junk[4] = {9, 9, 9, 9};
+  EXPECT_EQ(r.SeekFrom(2, SeekOrigin::Begin), 2);
+  EXPECT_NO_THROW(r.Write(junk, sizeof junk));
+  EXPECT_EQ(r.Position(), 2);
+  EXPECT_EQ(r.Size(), 50);
+  EXPECT_EQ(r.Read(buf, 1), 1u);
+  EXPECT_EQ(buf[0], 102);
+  EXPECT_EQ(src->Size(), 200);
   EXPECT_THROW(TRangeStream(src, 190, 20), EVornError);
 }
 

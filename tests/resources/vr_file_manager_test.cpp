@@ -89,11 +89,47 @@ TEST(VrFileManager, NamesMatchCaseInsensitivelyAndMapToUtf8OnDisk) {
                               "C:\\secret.txt"}) {
     EXPECT_FALSE(m.FileExists(refused)) << refused;
     EXPECT_THROW(m.LoadBytes(refused), EVornError) << refused;
+    EXPECT_THROW(m.OpenRange(refused), EVornError) << refused;
+    // No path for a consumer to open on its own either.
+    EXPECT_EQ(m.GetLocalFileName(refused), "") << refused;
   }
   std::vector<std::string> list;
   m.ListFiles("data", list);
   std::sort(list.begin(), list.end());
   EXPECT_EQ(list, (std::vector<std::string>{"data\\Bg.TXT", "data\\New.txt"}));
+}
+
+// "mem:" and "save:" files belong to the memory collection: a file of that name in the base
+// folder, a folder collection or a CD root never stands in for them or pretends they exist.
+TEST(VrFileManager, InMemoryNamesNeverComeFromDisk) {
+  Fixture f;
+  f.dir.Write("base/mem:x.txt", "disk impostor");
+  f.dir.Write("base/SAVE:slot.dat", "disk impostor");
+  f.dir.Write("folder/mem:y.txt", "folder impostor");
+  f.dir.Write("cd/mem:z.txt", "cd impostor");
+  f.dir.Write("base/memo.txt", "plain");
+  auto o = f.Options();
+  o.cdRoots = std::vector<std::string>{f.dir.Path() + "cd"};
+  TVrFileManager m(f.state, o);
+  m.AddArchive("");
+  m.AddArchive(f.dir.Path() + "folder");
+  m.SetBaseFolder(f.dir.Path() + "base");
+  for (const char* name : {"mem:x.txt", "MEM:X.TXT", "save:slot.dat", "mem:y.txt", "mem:z.txt"}) {
+    EXPECT_FALSE(m.FileExists(name)) << name;
+    EXPECT_THROW(m.LoadBytes(name), EVornError) << name;
+    EXPECT_THROW(m.OpenRange(name), EVornError) << name;
+    EXPECT_EQ(m.GetLocalFileName(name), "") << name;
+  }
+  std::vector<std::string> list;
+  m.ListFiles("mem:", list);
+  EXPECT_TRUE(list.empty());
+  m.MemoryCollection()->AddMemoryFile("mem:x.txt")->Memory->Write("script's", 8);
+  EXPECT_TRUE(m.FileExists("mem:x.txt"));
+  EXPECT_EQ(Text(m.LoadBytes("mem:x.txt")), "script's");
+  std::string copy = m.GetLocalFileName("mem:x.txt");
+  EXPECT_NE(copy.find(m.TempFolder()), std::string::npos) << copy;
+  // A name that merely begins like one is an ordinary file.
+  EXPECT_EQ(Text(m.LoadBytes("memo.txt")), "plain");
 }
 
 TEST(VrFileManager, TemporaryCopiesLiveInAPrivateFolderAndDieWithTheManager) {

@@ -171,6 +171,28 @@ TEST(CallManTest, AResultThatDoesNotFitTheVariableIsDroppedAndTheCallerRunsOn) {
   EXPECT_EQ(a.cm.Stack().Count(), 0);
 }
 
+// A page of result type 0 returns nothing: the call runs, no result value exists while it
+// does, and the result variable is neither created nor changed when it returns.
+TEST(CallManTest, CallOfAPageWithoutResultLeavesTheVariableAlone) {
+  for (bool exists : {false, true}) {
+    SCOPED_TRACE(exists ? "existing variable" : "no variable");
+    std::string main = exists ? "VarNew r; type: string; value: \"old\"\n" : "";
+    main += "Call page: sub.vsb; result: r; cond: TRUE\nVarNew after; type: int; value: 1\n";
+    Interp a({{"main.vsb", main}, {"sub.vsb", "%result none\nVarNew ran; type: int; value: 2\nWait\n"}});
+    a.cm.Start("main.vsb");
+    a.Frame();
+    ASSERT_EQ(a.cm.Stack().Count(), 1);
+    EXPECT_EQ(a.cm.CurrentResult(), nullptr);
+    EXPECT_EQ(a.Int("ran"), 2);
+    a.cm.EndPage();
+    EXPECT_NO_THROW(a.Frame());
+    EXPECT_EQ(a.cm.Stack().Count(), 0);
+    EXPECT_EQ(a.Int("after"), 1);
+    if (exists) EXPECT_EQ(a.vars.FindVariable("r")->Value().GetStr(), "old");
+    else EXPECT_FALSE(a.Has("r"));
+  }
+}
+
 TEST(CallManTest, BranchesAndLoops) {
   Interp b({{"main.vsb",
              "VarNew s; type: int; value: 0\nVarNew i; type: int; value: 0\nVarNew k; type: int; value: 0\n"

@@ -190,8 +190,15 @@ TEST(PageDamage, CountsBeyondTheBytesLeftNameTheField) {
   auto bad = good;
   bad[4] = 7;
   expectError(bad, "result type");
-  bad[4] = 0;
+  bad[4] = 5;
   expectError(bad, "result type");
+  // 0 is a page without result, not damage.
+  auto none = good;
+  none[4] = 0;
+  TPage noResult;
+  ASSERT_EQ(noResult.LoadFromBytes("none.vsb", none), PageLoadResult::Ok);
+  EXPECT_EQ(noResult.resultType, 0);
+  EXPECT_EQ(noResult.SaveToBytes(), none);
 }
 
 TEST(PageDamage, HugeTextSizeIsRefused) {

@@ -176,6 +176,20 @@ TEST(ProjectRules, NeverAskList) {
   EXPECT_FALSE(TProject::NeverAsks("x.mi", list));  // ".mi." is not in ".wav.wma.ogg.mid."
   EXPECT_FALSE(TProject::NeverAsks("x.gal", list));
   EXPECT_FALSE(TProject::NeverAsks("x.wav", ".wave"));
+  // Two-byte characters whose trail byte is 0x5C ('\') or an ASCII capital: "ソ" (83 5C),
+  // "表" (95 5C), "ア" (83 41).
+  struct Case {
+    const char* name;
+    const char* list;
+    bool never;
+  } cases[] = {
+      {"bgm\\a.\x83\x5C", ".wav.wma.ogg.mid", false},  // extension ".ソ", not "no extension"
+      {"\x95\x5C.ogg", ".wav.wma.ogg.mid", true},
+      {"\x95\x5C\\x.gal", ".wav.wma.ogg.mid", false},
+      {"se\\x.\x83\x41", ".\x83\x41", true},
+      {"se\\x.\x83\x41", ".\x83\x61", false},  // trail bytes never fold
+  };
+  for (const Case& k : cases) EXPECT_EQ(TProject::NeverAsks(k.name, k.list), k.never) << k.name;
 }
 
 }  // namespace

@@ -10,6 +10,10 @@
 #include <gif_lib.h>
 #include <jpeglib.h>
 #include <png.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <csetjmp>
 
 namespace vorn::testing {
 
@@ -94,6 +98,8 @@ void DibPixels(Bytes& b, int bits, int width, int height, const PictureFn& pic, 
 }  // namespace
 
 uint32_t TestPaletteColour(int index) { return kColours[index & 15]; }
+
+int TestPaletteIndex(uint32_t colour, int colours) { return IndexOf(colour, colours); }
 
 PictureFn IndexedPicture(int colours) {
   return [colours](int x, int y) { return kColours[(x + 2 * y) % colours]; };
@@ -272,7 +278,83 @@ std::vector<uint8_t> MakePng(int width, int height, const PictureFn& pic, bool a
   return out;
 }
 
-std::vector<uint8_t> MakeJpeg(int width, int height, const PictureFn& pic) {
+namespace {
+void PngWriteBytes(png_structp png, png_bytep data, png_size_t n) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + n);
+}
+void PngFlush(png_structp) {}
+}  // namespace
+
+std::vector<uint8_t> MakePng(const PngVariant& v, int width, int height, const PictureFn& pic) {
+  std::vector<uint8_t> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    throw std::runtime_error("fixture: PNG writer failed");
+  }
+  png_set_write_fn(png, &out, PngWriteBytes, PngFlush);
+  const int type = v.palette ? PNG_COLOR_TYPE_PALETTE
+                             : (v.grey ? (v.alpha ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY)
+                                       : (v.alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB));
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), v.palette ? 8 : v.depth,
+               type, v.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (v.palette) {
+    png_color pal[16];
+    png_byte trns[16];
+    for (int i = 0; i < 16; ++i) {
+      pal[i] = {static_cast<png_byte>(kColours[i] >> 16), static_cast<png_byte>(kColours[i] >> 8), static_cast<png_byte>(kColours[i])};
+      trns[i] = static_cast<png_byte>(i * 16);
+    }
+    png_set_PLTE(png, info, pal, 16);
+    if (v.alpha) png_set_tRNS(png, info, trns, 16, nullptr);
+  }
+  if (v.gamma > 0) png_set_gAMA(png, info, v.gamma);
+  png_write_info(png, info);
+  if (v.interlace) png_set_interlace_handling(png);
+  const int channels = v.palette ? 1 : (v.grey ? 1 : 3) + (v.alpha ? 1 : 0);
+  const int sampleBytes = v.palette ? 1 : v.depth / 8;
+  std::vector<std::vector<uint8_t>> rows(static_cast<size_t>(height),
+                                         std::vector<uint8_t>(static_cast<size_t>(width * channels * sampleBytes)));
+  for (int y = 0; y < height; ++y) {
+    uint8_t* p = rows[static_cast<size_t>(y)].data();
+    for (int x = 0; x < width; ++x) {
+      uint32_t c = pic(x, y);
+      std::vector<int> samples;
+      if (v.palette) samples = {IndexOf(c, 16)};
+      else if (v.grey) samples = {static_cast<int>(c >> 16) & 0xFF};
+      else samples = {static_cast<int>(c >> 16) & 0xFF, static_cast<int>(c >> 8) & 0xFF, static_cast<int>(c) & 0xFF};
+      if (v.alpha && !v.palette) samples.push_back(x * 255 / std::max(width - 1, 1));
+      for (int sv : samples) {
+        if (sampleBytes == 2) {
+          int w = sv * 257;
+          *p++ = static_cast<uint8_t>(w >> 8), *p++ = static_cast<uint8_t>(w);
+        } else {
+          *p++ = static_cast<uint8_t>(sv);
+        }
+      }
+    }
+  }
+  std::vector<png_bytep> pointers;
+  for (auto& r : rows) pointers.push_back(r.data());
+  png_write_image(png, pointers.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+uint32_t PngChunkCrc(const uint8_t* typeAndData, size_t n) {
+  return static_cast<uint32_t>(crc32(crc32(0, Z_NULL, 0), typeAndData, static_cast<uInt>(n)));
+}
+
+namespace {
+// Compresses rows of `components` bytes a pixel that fill(row, y) writes; `configure` adjusts
+// the defaults (quality 100) before the compression starts.
+std::vector<uint8_t> CompressJpeg(int width, int height, int components, J_COLOR_SPACE space,
+                                  const std::function<void(jpeg_compress_struct&)>& configure,
+                                  const std::function<void(uint8_t* row, int y)>& fill) {
   jpeg_compress_struct c;
   jpeg_error_mgr err;
   c.err = jpeg_std_error(&err);
@@ -282,17 +364,15 @@ std::vector<uint8_t> MakeJpeg(int width, int height, const PictureFn& pic) {
   jpeg_mem_dest(&c, &mem, &size);
   c.image_width = static_cast<JDIMENSION>(width);
   c.image_height = static_cast<JDIMENSION>(height);
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
+  c.input_components = components;
+  c.in_color_space = space;
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, 100, TRUE);
+  configure(c);
   jpeg_start_compress(&c, TRUE);
-  std::vector<uint8_t> row(static_cast<size_t>(width * 3));
+  std::vector<uint8_t> row(static_cast<size_t>(width * components));
   while (c.next_scanline < c.image_height) {
-    for (int x = 0; x < width; ++x) {
-      uint32_t v = pic(x, static_cast<int>(c.next_scanline));
-      row[3 * x] = static_cast<uint8_t>(v >> 16), row[3 * x + 1] = static_cast<uint8_t>(v >> 8), row[3 * x + 2] = static_cast<uint8_t>(v);
-    }
+    fill(row.data(), static_cast<int>(c.next_scanline));
     JSAMPROW r = row.data();
     jpeg_write_scanlines(&c, &r, 1);
   }
@@ -301,6 +381,37 @@ std::vector<uint8_t> MakeJpeg(int width, int height, const PictureFn& pic) {
   jpeg_destroy_compress(&c);
   std::free(mem);
   return out;
+}
+}  // namespace
+
+std::vector<uint8_t> MakeJpeg(int width, int height, const PictureFn& pic, const JpegVariant& v) {
+  auto configure = [&](jpeg_compress_struct& c) {
+    c.arith_code = v.arithmetic ? TRUE : FALSE;
+    if (v.progressive) jpeg_simple_progression(&c);
+  };
+  return CompressJpeg(width, height, 3, JCS_RGB, configure, [&](uint8_t* row, int y) {
+    for (int x = 0; x < width; ++x) {
+      uint32_t c = pic(x, y);
+      row[3 * x] = static_cast<uint8_t>(c >> 16), row[3 * x + 1] = static_cast<uint8_t>(c >> 8), row[3 * x + 2] = static_cast<uint8_t>(c);
+    }
+  });
+}
+
+std::vector<uint8_t> MakeCmykJpeg(int width, int height, const std::function<uint32_t(int x, int y)>& inks,
+                                  CmykKind kind) {
+  auto configure = [&](jpeg_compress_struct& c) {
+    if (kind == CmykKind::Ycck) jpeg_set_colorspace(&c, JCS_YCCK);
+    if (kind == CmykKind::Plain) c.write_Adobe_marker = FALSE;
+  };
+  return CompressJpeg(width, height, 4, JCS_CMYK, configure, [&](uint8_t* row, int y) {
+    for (int x = 0; x < width; ++x) {
+      uint32_t v = inks(x, y);
+      for (int k = 0; k < 4; ++k) {
+        uint8_t ink = static_cast<uint8_t>(v >> (24 - 8 * k));
+        row[4 * x + k] = kind == CmykKind::Plain ? ink : static_cast<uint8_t>(255 - ink);
+      }
+    }
+  });
 }
 
 namespace {
@@ -312,6 +423,11 @@ int GifWrite(GifFileType* gif, const GifByteType* data, int n) {
 }  // namespace
 
 std::vector<uint8_t> MakeGif(int width, int height, const PictureFn& pic, int transparentIndex, bool interlace) {
+  return MakeGif(width, height, pic, transparentIndex, interlace, GifScreen{});
+}
+
+std::vector<uint8_t> MakeGif(int width, int height, const PictureFn& pic, int transparentIndex, bool interlace,
+                             const GifScreen& screen) {
   std::vector<uint8_t> out;
   int err = 0;
   GifFileType* gif = EGifOpen(&out, GifWrite, &err);
@@ -320,7 +436,8 @@ std::vector<uint8_t> MakeGif(int width, int height, const PictureFn& pic, int tr
     cols[i] = {static_cast<GifByteType>(kColours[i] >> 16), static_cast<GifByteType>(kColours[i] >> 8), static_cast<GifByteType>(kColours[i])};
   ColorMapObject* map = GifMakeMapObject(16, cols);
   EGifSetGifVersion(gif, true);
-  EGifPutScreenDesc(gif, width, height, 4, 0, map);
+  EGifPutScreenDesc(gif, screen.width ? screen.width : width, screen.height ? screen.height : height, 4,
+                    screen.background, map);
   if (transparentIndex >= 0) {
     GraphicsControlBlock gcb{};
     gcb.TransparentColor = transparentIndex;
@@ -328,7 +445,7 @@ std::vector<uint8_t> MakeGif(int width, int height, const PictureFn& pic, int tr
     size_t n = EGifGCBToExtension(&gcb, ext);
     EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(n), ext);
   }
-  EGifPutImageDesc(gif, 0, 0, width, height, interlace, nullptr);
+  EGifPutImageDesc(gif, screen.left, screen.top, width, height, interlace, nullptr);
   std::vector<int> order;
   if (interlace) {
     const int starts[4] = {0, 4, 2, 1}, steps[4] = {8, 8, 4, 2};

@@ -14,6 +14,8 @@ using PictureFn = std::function<uint32_t(int x, int y)>;
 // through its palette): index (x + 2y) mod n into a fixed colour list.
 uint32_t TestPaletteColour(int index);
 PictureFn IndexedPicture(int colours);
+// The index of a colour of IndexedPicture(colours) in the fixed list.
+int TestPaletteIndex(uint32_t colour, int colours);
 
 struct BmpVariant {
   int headerSize = 40;   // 12, 40, 108 or 124
@@ -40,7 +42,41 @@ std::vector<uint8_t> MakeIcon(const std::vector<int>& bits, bool png, int width,
                               bool cursor = false);
 
 std::vector<uint8_t> MakePng(int width, int height, const PictureFn& picture, bool alpha);
-std::vector<uint8_t> MakeJpeg(int width, int height, const PictureFn& picture);
+
+struct PngVariant {
+  int depth = 8;          // 8 or 16 (samples of 16 bits are the 8-bit value times 257)
+  bool grey = false;      // grey samples: the picture's red channel
+  bool palette = false;   // colour type 3 (the picture has at most 16 colours)
+  bool alpha = false;     // an alpha channel (x * 255 / (width - 1)); with a palette, tRNS of index * 16
+  double gamma = 0;       // > 0: a gAMA chunk with this file gamma
+  bool interlace = false;
+};
+std::vector<uint8_t> MakePng(const PngVariant& v, int width, int height, const PictureFn& picture);
+
+struct JpegVariant {
+  bool arithmetic = false;
+  bool progressive = false;
+};
+std::vector<uint8_t> MakeJpeg(int width, int height, const PictureFn& picture, const JpegVariant& v = {});
+
+// A four-component JPEG. `inks` gives the ink amounts (0 = none) of each pixel as
+// 0xCCMMYYKK. Adobe stores the inks inverted, with its marker; Plain stores them as they
+// are, without it; Ycck transforms them (the Adobe way) as Adobe's YCCK files do.
+enum class CmykKind { Adobe, Plain, Ycck };
+std::vector<uint8_t> MakeCmykJpeg(int width, int height, const std::function<uint32_t(int x, int y)>& inks,
+                                  CmykKind kind);
+
 std::vector<uint8_t> MakeGif(int width, int height, const PictureFn& picture, int transparentIndex, bool interlace);
+// The logical screen and the first frame's place on it (0 x 0: the frame's own size).
+struct GifScreen {
+  int width = 0, height = 0;
+  int left = 0, top = 0;
+  int background = 0;
+};
+std::vector<uint8_t> MakeGif(int width, int height, const PictureFn& picture, int transparentIndex, bool interlace,
+                             const GifScreen& screen);
+
+// The CRC-32 of a PNG chunk (type and data), for tests that patch a header.
+uint32_t PngChunkCrc(const uint8_t* typeAndData, size_t n);
 
 }  // namespace vorn::testing
