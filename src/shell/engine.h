@@ -76,6 +76,13 @@ class Engine : public InputSink {
   // Sets TerminateRequested; the main loop then closes the window and shuts down. A non-zero
   // status marks a failed run (kept when a later request would lower it).
   void RequestTerminate(int exitStatus = 0);
+  // Shows a box with engine texts (CP932); when the player was asked to stop while it was up,
+  // the shutdown is requested as well, so the running script stops stepping.
+  DialogAnswer ShowBox(const std::string& textCp932, const std::string& captionCp932, DialogIcon icon,
+                       DialogButtons buttons);
+  // Turns a stop request of the platform (SIGINT, SIGTERM, a dialog loop) into the normal
+  // shutdown with the request's exit status. The main loop calls it while it waits.
+  void PollStop();
   // An error nothing else handled: shown once in a box, written to standard error, and the
   // game ends with status 1. The message is engine text (CP932).
   void ReportFatal(const std::string& message);
