@@ -113,7 +113,10 @@ DialogAnswer Engine::ShowBox(const std::string& textCp932, const std::string& ca
 }
 
 void Engine::PollStop() {
-  if (platform_->stop.Requested()) RequestTerminate(platform_->stop.ExitStatus());
+  // Honoured once: the shutdown it starts (the end page) runs like any other.
+  if (stopHonoured_ || !platform_->stop.Requested()) return;
+  stopHonoured_ = true;
+  RequestTerminate(platform_->stop.ExitStatus());
 }
 
 void Engine::FormCreate() {
@@ -172,7 +175,7 @@ void Engine::InitializeEngine() {
   ctx.hooks = projectHooks_.get();
   ctx.startedWithProjectFolder = !config_.gameArgs.empty() && config_.gameArgs.front() != "/config";
   ctx.createRunner = [this](TProject& project) -> std::unique_ptr<ScriptRunner> {
-    RunnerServices services{*vars_, *events_, {}, {}, {}, {}, {}};
+    RunnerServices services{*vars_, *events_, {}, {}, {}, {}, {}, {}};
     if (trace_.Enabled()) services.trace = [this](const std::string& line) { trace_.WriteText(line); };
     services.warn = [](const std::string& message) {
       std::fprintf(stderr, "vornplayer: %s\n", MessageToUtf8(message).c_str());
@@ -182,6 +185,7 @@ void Engine::InitializeEngine() {
     };
     services.requestClose = [this] { RequestTerminate(0); };
     services.resetWorld = [this] { events_->Clear(); };
+    services.pollStop = [this] { PollStop(); };
     return std::make_unique<TProjectRunner>(project, std::move(services));
   };
   project_ = std::make_unique<TProject>(std::move(ctx));

@@ -81,7 +81,8 @@ class Engine : public InputSink {
   DialogAnswer ShowBox(const std::string& textCp932, const std::string& captionCp932, DialogIcon icon,
                        DialogButtons buttons);
   // Turns a stop request of the platform (SIGINT, SIGTERM, a dialog loop) into the normal
-  // shutdown with the request's exit status. The main loop calls it while it waits.
+  // shutdown with the request's exit status, once. The main loop calls it while it waits,
+  // the interpreter while commands run.
   void PollStop();
   // An error nothing else handled: shown once in a box, written to standard error, and the
   // game ends with status 1. The message is engine text (CP932).
@@ -159,6 +160,7 @@ class Engine : public InputSink {
   bool formCreated_ = false;
   bool finalized_ = false;
   bool fatalShown_ = false;
+  bool stopHonoured_ = false;
   int exitStatus_ = 0;
 };
 
