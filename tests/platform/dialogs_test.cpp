@@ -111,7 +111,9 @@ TEST(ModalBox, ButtonsInOrderWithTheirLabelsAndTheTextDrawn) {
         EXPECT_GE(r.x, 0);
         EXPECT_LE(r.x + r.w, box.Width());
         EXPECT_LE(r.y + r.h, box.Height());
-        if (i > 0) EXPECT_GT(r.x, box.ButtonRect(i - 1).x + box.ButtonRect(i - 1).w);
+        if (i > 0) {
+          EXPECT_GT(r.x, box.ButtonRect(i - 1).x + box.ButtonRect(i - 1).w);
+        }
         EXPECT_GT(DarkPixels(box.Pixels(), {r.x + 2, r.y + 2, r.w - 4, r.h - 4}), 5) << "label " << i;
         // A click (press and release on the button) answers with it.
         ModalBox clicked = box;
