@@ -405,7 +405,12 @@ class SdlDialogs final : public Dialogs {
       SDL_MessageBoxData box{flags, display_ ? display_->ShownWindow() : nullptr, caption.c_str(),
                              text.c_str(), static_cast<int>(data.size()), data.data(), nullptr};
       int chosen = -1;
-      if (SDL_ShowMessageBox(&box, &chosen) == 0) {
+      SetSystemBoxUp(true);
+      const int shown = SDL_ShowMessageBox(&box, &chosen);
+      SetSystemBoxUp(false);
+      // A stop signal while the box was up ended it; no answer was given.
+      if (stop_.Requested()) return ClosingAnswer(buttons);
+      if (shown == 0) {
         if (chosen < 0 || chosen >= static_cast<int>(choices.size())) return ClosingAnswer(buttons);
         return choices[static_cast<size_t>(chosen)].answer;
       }

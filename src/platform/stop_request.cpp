@@ -2,9 +2,12 @@
 // signals back to their default action after the first one.
 #include "platform/stop_request.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 
 namespace vorn {
 
@@ -12,9 +15,32 @@ namespace {
 
 std::atomic<bool> signalled{false};
 std::atomic<bool> installed{false};
+std::atomic<bool> systemBoxUp{false};
+// /proc/self/task/<main thread>/children, made before any signal can arrive.
+char childrenPath[64] = {};
+
+// Sends SIGKILL to every child of the main thread; only async-signal-safe calls.
+void KillMainThreadChildren() {
+  const int fd = open(childrenPath, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  char buffer[512];
+  const ssize_t n = read(fd, buffer, sizeof buffer);
+  close(fd);
+  pid_t pid = 0;
+  for (ssize_t i = 0; i < n; ++i) {
+    if (buffer[i] >= '0' && buffer[i] <= '9') {
+      pid = pid * 10 + (buffer[i] - '0');
+    } else {
+      if (pid > 0) kill(pid, SIGKILL);
+      pid = 0;
+    }
+  }
+  if (pid > 0) kill(pid, SIGKILL);
+}
 
 void OnStopSignal(int) {
   signalled.store(true);
+  if (systemBoxUp.load()) KillMainThreadChildren();
   // A second SIGINT or SIGTERM ends the process at once (sigaction is async-signal-safe).
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
@@ -27,6 +53,7 @@ void OnStopSignal(int) {
 
 void InstallStopSignals() {
   if (installed.exchange(true)) return;
+  std::snprintf(childrenPath, sizeof childrenPath, "/proc/self/task/%d/children", static_cast<int>(gettid()));
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
@@ -47,5 +74,7 @@ void InstallStopSignals() {
 }
 
 bool StopSignalled() { return signalled.load(); }
+
+void SetSystemBoxUp(bool up) { systemBoxUp.store(up); }
 
 }  // namespace vorn

@@ -14,6 +14,11 @@ namespace vorn {
 void InstallStopSignals();
 // True once SIGINT or SIGTERM arrived after InstallStopSignals. Safe from any thread.
 bool StopSignalled();
+// SDL shows a system message box from a helper process and waits for it, deaf to signals.
+// While such a box is up (the main thread marks it so around the call), the first stop
+// signal also ends the main thread's child processes, so the box goes away and the
+// shutdown can go on.
+void SetSystemBoxUp(bool up);
 
 // The stop request of one platform: a signal, or a request the platform made itself.
 class StopRequest {

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +16,7 @@
 #include "platform/backend.h"
 #include "platform/modal_box.h"
 #include "platform/native.h"
+#include "platform/stop_request.h"
 #include "support/player_process.h"
 
 namespace vorn {
@@ -271,6 +275,31 @@ TEST(Native, LockFilesGoWithTheirHolderAndAbandonedOnesAreRemoved) {
   EXPECT_TRUE(std::filesystem::exists(folder.File("vornplayer-3.lock")));
   EXPECT_TRUE(std::filesystem::exists(folder.File("other.lock")));
   EXPECT_FALSE(FileLock::TryAcquire(folder.File("vornplayer-3.lock")));
+}
+
+TEST(StopSignals, TheFirstEndsASystemBoxsHelperAndTheSecondTheProcess) {
+  // In a child process of its own: the signal flag stays set for the whole process.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(10);  // never hang the test
+    InstallStopSignals();
+    const pid_t helper = fork();  // stands for the process SDL shows its box from
+    if (helper == 0) {
+      alarm(10);
+      for (;;) pause();
+    }
+    SetSystemBoxUp(true);
+    raise(SIGTERM);
+    int status = 0;
+    waitpid(helper, &status, 0);
+    if (!(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) || !StopSignalled()) _exit(1);
+    raise(SIGTERM);
+    _exit(2);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
 }
 
 }  // namespace
