@@ -97,11 +97,11 @@ TEST(PlayerStop, HeadlessDiskPromptsFollowTheAnswerListAndNeverLoopForEver) {
 
 TEST(PlayerStop, SigtermEndsAScriptThatNeverGivesUpItsFrameThroughTheNormalShutdown) {
   TempFolder game, out;
-  testing::GameSpec spec;
-  spec.endPage = "end.vsb";
-  spec.pages["main.vsb"] = "VarNew i; type: int; value: 0\nWhile TRUE\n    Calc i = i + 1\n";
-  spec.pages["end.vsb"] = "VarNew ended; type: flag; value: TRUE\n";
-  testing::WriteGameFolder(game.Path(), spec);
+  testing::GameSpec looping;
+  looping.endPage = "end.vsb";
+  looping.pages["main.vsb"] = "VarNew i; type: int; value: 0\nWhile TRUE\n    Calc i = i + 1\n";
+  looping.pages["end.vsb"] = "VarNew ended; type: flag; value: TRUE\n";
+  testing::WriteGameFolder(game.Path(), looping);
   for (const int signo : {SIGTERM, SIGINT}) {
     BackgroundProcess player(kPlayer, {"--headless", "--dump-vars", out.File("vars.txt"), game.Path()});
     ASSERT_TRUE(player.Started());
@@ -117,11 +117,11 @@ TEST(PlayerStop, SigtermEndsAScriptThatNeverGivesUpItsFrameThroughTheNormalShutd
 
 TEST(PlayerStop, ASecondSignalEndsAShutdownThatDoesNotEnd) {
   TempFolder game;
-  testing::GameSpec spec;
-  spec.endPage = "end.vsb";
-  spec.pages["main.vsb"] = "Wait\n";
-  spec.pages["end.vsb"] = "VarNew i; type: int; value: 0\nWhile TRUE\n    Calc i = i + 1\n";
-  testing::WriteGameFolder(game.Path(), spec);
+  testing::GameSpec looping;
+  looping.endPage = "end.vsb";
+  looping.pages["main.vsb"] = "Wait\n";
+  looping.pages["end.vsb"] = "VarNew i; type: int; value: 0\nWhile TRUE\n    Calc i = i + 1\n";
+  testing::WriteGameFolder(game.Path(), looping);
   BackgroundProcess player(kPlayer, {"--headless", game.Path()});
   ASSERT_TRUE(player.Started());
   usleep(300000);
