@@ -103,9 +103,12 @@ TEST(PlayerStop, SigtermEndsAScriptThatNeverGivesUpItsFrameThroughTheNormalShutd
   looping.pages["end.vsb"] = "VarNew ended; type: flag; value: TRUE\n";
   testing::WriteGameFolder(game.Path(), looping);
   for (const int signo : {SIGTERM, SIGINT}) {
-    BackgroundProcess player(kPlayer, {"--headless", "--dump-vars", out.File("vars.txt"), game.Path()});
+    const std::string trace = out.File(std::to_string(signo) + ".trace");
+    BackgroundProcess player(kPlayer, {"--headless", "--dump-vars", out.File("vars.txt"), "--trace", trace, game.Path()});
     ASSERT_TRUE(player.Started());
-    usleep(300000);
+    // The endless script runs once its trace grows.
+    ASSERT_TRUE(player.WaitForHandler(signo, 30000));
+    ASSERT_TRUE(test::WaitUntil([&] { return !test::ReadTextFile(trace).empty(); }, 30000));
     ASSERT_EQ(player.Wait(0), -1) << "the endless script ended by itself";
     player.Signal(signo);
     EXPECT_EQ(player.Wait(10000), 0) << player.Err();
@@ -122,12 +125,14 @@ TEST(PlayerStop, ASecondSignalEndsAShutdownThatDoesNotEnd) {
   looping.pages["main.vsb"] = "Wait\n";
   looping.pages["end.vsb"] = "VarNew i; type: int; value: 0\nWhile TRUE\n    Calc i = i + 1\n";
   testing::WriteGameFolder(game.Path(), looping);
-  BackgroundProcess player(kPlayer, {"--headless", game.Path()});
+  TempFolder out;
+  const std::string trace = out.File("trace.txt");
+  BackgroundProcess player(kPlayer, {"--headless", "--trace", trace, game.Path()});
   ASSERT_TRUE(player.Started());
-  usleep(300000);
+  ASSERT_TRUE(player.WaitForHandler(SIGTERM, 30000));
   player.Signal(SIGTERM);
   // The first signal asked for the shutdown, whose end page now runs for ever.
-  usleep(500000);
+  ASSERT_TRUE(test::WaitUntil([&] { return test::ReadTextFile(trace).find("end.vsb") != std::string::npos; }, 30000));
   ASSERT_EQ(player.Wait(0), -1) << player.Err();
   player.Signal(SIGTERM);
   EXPECT_EQ(player.Wait(10000), 128 + SIGTERM);

@@ -172,8 +172,25 @@ int BackgroundProcess::Wait(int timeoutMs) {
 }
 
 bool BackgroundProcess::WaitForErr(const std::string& text, int timeoutMs) {
+  return WaitUntil([&] { return Err().find(text) != std::string::npos; }, timeoutMs);
+}
+
+bool BackgroundProcess::WaitForHandler(int signo, int timeoutMs) {
+  const std::string status = "/proc/" + std::to_string(pid_) + "/status";
+  return WaitUntil(
+      [&] {
+        const std::string text = ReadTextFile(status);
+        const size_t at = text.find("SigCgt:");
+        if (at == std::string::npos) return false;
+        const unsigned long long caught = std::strtoull(text.c_str() + at + 7, nullptr, 16);
+        return ((caught >> (signo - 1)) & 1) != 0;
+      },
+      timeoutMs);
+}
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
   for (int waited = 0;; waited += 20) {
-    if (Err().find(text) != std::string::npos) return true;
+    if (condition()) return true;
     if (waited >= timeoutMs) return false;
     usleep(20000);
   }

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,6 +51,9 @@ class BackgroundProcess {
   int Wait(int timeoutMs);
   // Waits up to the limit until standard error contains text; false when it did not.
   bool WaitForErr(const std::string& text, int timeoutMs);
+  // Waits up to the limit until the process has a handler for the signal (it is far enough
+  // into its start to catch it); false when it did not.
+  bool WaitForHandler(int signo, int timeoutMs);
   std::string Err() const;
   std::string Out() const;
 
@@ -59,6 +63,9 @@ class BackgroundProcess {
   std::string outPath_;
   std::string errPath_;
 };
+
+// Polls a condition every 20 ms up to the limit; its last value.
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs);
 
 // A virtual X server (Xvfb) on a free display, for windowed runs that the test itself
 // signals; ended by the destructor. Display() is empty when Xvfb could not start.
