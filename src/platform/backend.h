@@ -17,6 +17,7 @@
 #include "platform/display.h"
 #include "platform/font_source.h"
 #include "platform/input_event.h"
+#include "platform/stop_request.h"
 
 namespace vorn {
 
@@ -28,7 +29,9 @@ struct ScriptedInput {
 
 struct BackendOptions {
   uint32_t frameMs = 15;                      // headless: clock step per frame
-  std::optional<DialogAnswer> answer;         // headless: every dialog's answer
+  // Headless: the dialogs' answers in order, one per dialog, the last repeating; empty:
+  // every box takes its first button.
+  std::vector<DialogAnswer> answers;
   std::vector<ScriptedInput> input;           // headless: in frame order
 };
 
@@ -40,6 +43,9 @@ struct Platform {
   std::unique_ptr<AudioDevice> audio;
   std::unique_ptr<Dialogs> dialogs;
   std::unique_ptr<FontSource> fonts;
+  // Set by SIGINT/SIGTERM, or by the backend when it cannot go on asking (a headless dialog
+  // loop, no way to show a box): the engine then shuts down normally.
+  StopRequest stop;
   // Backend-wide state released after every service above (SDL_Quit for the SDL backend).
   std::shared_ptr<void> lifetime;
 

@@ -44,8 +44,10 @@ class Display {
   // Creates the (still hidden) main window with the given CP932 caption and client size.
   // Raises EVornError with the reason when no window can be made.
   virtual void Open(const std::string& captionCp932, int clientWidth, int clientHeight) = 0;
-  // Sizes the window and places the game screen as computed by the shell; centres the
-  // window in the work area when windowed. The presented buffer is resized to the screen.
+  // Sizes the window and places the game screen as computed by the shell. The first layout
+  // centres the window in the work area; later ones keep its place, and the first windowed
+  // layout after full screen puts it back where it was before. The presented buffer is
+  // resized to the screen.
   virtual void ApplyLayout(const WindowLayout& layout) = 0;
   // Makes the window visible (after the engine finished its start-up).
   virtual void Show() = 0;
@@ -71,6 +73,10 @@ class Display {
   virtual void WorkArea(int& x, int& y, int& width, int& height) const = 0;
   // Moves the pointer to a position of the game screen (no effect without a pointer).
   virtual void WarpPointer(int /*x*/, int /*y*/) {}
+  // The window's top-left corner on the desktop; false without a window. MoveWindow puts it
+  // elsewhere while windowed, as the user would by dragging it.
+  virtual bool WindowPosition(int& /*x*/, int& /*y*/) const { return false; }
+  virtual void MoveWindow(int /*x*/, int /*y*/) {}
 };
 
 }  // namespace vorn

@@ -1,28 +1,29 @@
 // The headless backend: a frame buffer instead of a window, scripted input keyed by frame,
 // scripted dialog answers echoed to standard error, no sound device, a fixed-step clock.
-// SIGINT and SIGTERM are blocked and polled so an interrupted run still shuts down normally.
-#include <signal.h>
-
+// SIGINT and SIGTERM ask for the normal shutdown (stop_request.h), as in a window.
 #include <cstdio>
+#include <map>
+#include <memory>
+#include <tuple>
 #include <utility>
 
 #include "platform/backend.h"
-#include "resources/cp932.h"
 #include "resources/error.h"
 
 namespace vorn {
 
 namespace {
 
+// The number of the frame about to run, shared by the display (which learns it) and the
+// dialogs (which tell a loop of boxes from boxes of different frames).
+struct FrameProgress {
+  uint32_t upcomingFrame = 0;
+};
+
 class HeadlessDisplay final : public Display {
  public:
-  explicit HeadlessDisplay(std::vector<ScriptedInput> input) : input_(std::move(input)) {
-    sigemptyset(&stopSignals_);
-    sigaddset(&stopSignals_, SIGINT);
-    sigaddset(&stopSignals_, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals_, &previousMask_);
-  }
-  ~HeadlessDisplay() override { pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr); }
+  HeadlessDisplay(std::vector<ScriptedInput> input, std::shared_ptr<FrameProgress> progress)
+      : input_(std::move(input)), progress_(std::move(progress)) {}
 
   void Open(const std::string&, int, int) override {}
   void ApplyLayout(const WindowLayout& layout) override {
@@ -37,12 +38,7 @@ class HeadlessDisplay final : public Display {
   const FrameBuffer& Presented() const override { return presented_; }
 
   void PumpEvents(uint32_t upcomingFrame, InputSink& sink) override {
-    timespec zero{};
-    if (sigtimedwait(&stopSignals_, nullptr, &zero) > 0) {
-      InputEvent quit;
-      quit.kind = InputKind::Quit;
-      sink.HandleInput(quit);
-    }
+    progress_->upcomingFrame = upcomingFrame;
     while (next_ < input_.size() && input_[next_].frame <= upcomingFrame)
       sink.HandleInput(input_[next_++].event);
   }
@@ -65,23 +61,50 @@ class HeadlessDisplay final : public Display {
   WindowLayout layout_;
   FrameBuffer presented_;
   bool fullScreen_ = false;
-  sigset_t stopSignals_;
-  sigset_t previousMask_;
+  std::shared_ptr<FrameProgress> progress_;
 };
 
+// Answers from the --answer list, one per box, the last repeating (none given: the first
+// button). Once the list is used up, nothing in a headless run can change what a box is
+// answered, so the same box coming back again and again within one frame is a loop that
+// would spin for ever (a disk prompt retried with OK): after kLoopLimit showings the run is
+// stopped through the normal shutdown, with a failure status.
 class HeadlessDialogs final : public Dialogs {
  public:
-  explicit HeadlessDialogs(std::optional<DialogAnswer> answer) : answer_(answer) {}
-  DialogAnswer Show(const std::string& text, const std::string&, DialogIcon,
-                    DialogButtons buttons) override {
-    std::fprintf(stderr, "dialog: %s\n", Cp932ToUtf8(text).c_str());
+  static constexpr int kLoopLimit = 10;
+
+  HeadlessDialogs(std::vector<DialogAnswer> answers, std::shared_ptr<FrameProgress> progress, StopRequest& stop)
+      : answers_(std::move(answers)), progress_(std::move(progress)), stop_(stop) {}
+
+  DialogAnswer ShowText(const std::string& text, const std::string& caption, DialogIcon,
+                        DialogButtons buttons) override {
+    std::fprintf(stderr, "dialog: %s\n", text.c_str());
     std::fflush(stderr);
-    // Without --answer every box takes its first button (OK or Yes).
-    return FitAnswer(answer_.value_or(DialogAnswer::Ok), buttons);
+    if (stop_.Requested()) return ClosingAnswer(buttons);
+    if (next_ < answers_.size()) return FitAnswer(answers_[next_++], buttons);
+    const DialogAnswer repeated = answers_.empty() ? DialogAnswer::Ok : answers_.back();
+    if (progress_->upcomingFrame != loopFrame_) {
+      loopFrame_ = progress_->upcomingFrame;
+      shown_.clear();
+    }
+    if (++shown_[{text, caption, buttons}] >= kLoopLimit) {
+      std::fprintf(stderr,
+                   "vornplayer: the dialog \"%s\" came back %d times with the same answer and "
+                   "nothing else can answer it; stopping the run\n",
+                   text.c_str(), kLoopLimit);
+      stop_.Request(1);
+      return ClosingAnswer(buttons);
+    }
+    return FitAnswer(repeated, buttons);
   }
 
  private:
-  std::optional<DialogAnswer> answer_;
+  std::vector<DialogAnswer> answers_;
+  size_t next_ = 0;
+  std::shared_ptr<FrameProgress> progress_;
+  StopRequest& stop_;
+  uint32_t loopFrame_ = 0;
+  std::map<std::tuple<std::string, std::string, DialogButtons>, int> shown_;
 };
 
 // No sound device: the player runs silent, as it does when a device fails to open.
@@ -100,10 +123,11 @@ class NoAudioDevice final : public AudioDevice {
 std::unique_ptr<Platform> CreateHeadlessPlatform(const BackendOptions& options, std::string& whyNot) {
   auto platform = std::make_unique<Platform>();
   platform->backendName = "headless";
+  auto progress = std::make_shared<FrameProgress>();
   platform->clock = std::make_unique<FixedStepClock>();
-  platform->display = std::make_unique<HeadlessDisplay>(options.input);
+  platform->display = std::make_unique<HeadlessDisplay>(options.input, progress);
   platform->audio = std::make_unique<NoAudioDevice>();
-  platform->dialogs = std::make_unique<HeadlessDialogs>(options.answer);
+  platform->dialogs = std::make_unique<HeadlessDialogs>(options.answers, progress, platform->stop);
   try {
     platform->fonts = CreateFontSource();
   } catch (const EVornError& e) {

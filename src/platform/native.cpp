@@ -66,22 +66,56 @@ std::string RuntimeFolder() {
   return folder;
 }
 
+namespace {
+
+// True when fd is still the file at path (not removed or replaced since it was opened).
+bool SameFileAtPath(int fd, const std::string& path) {
+  struct stat held {}, named {};
+  return fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
+}
+
+}  // namespace
+
 std::unique_ptr<FileLock> FileLock::TryAcquire(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) throw EVornError("cannot open the lock file " + path + ": " + ErrnoText());
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const int error = errno;
+  for (int attempt = 0;; ++attempt) {
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) throw EVornError("cannot open the lock file " + path + ": " + ErrnoText());
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int error = errno;
+      close(fd);
+      if (error == EWOULDBLOCK) return nullptr;
+      errno = error;
+      throw EVornError("cannot lock " + path + ": " + ErrnoText());
+    }
+    // The previous holder may have removed the file after we opened it: lock the one there now.
+    if (SameFileAtPath(fd, path)) return std::unique_ptr<FileLock>(new FileLock(fd, path));
     close(fd);
-    if (error == EWOULDBLOCK) return nullptr;
-    errno = error;
-    throw EVornError("cannot lock " + path + ": " + ErrnoText());
+    if (attempt == 100) throw EVornError("cannot lock " + path + ": it keeps being replaced");
   }
-  return std::unique_ptr<FileLock>(new FileLock(fd, path));
 }
 
 FileLock::~FileLock() {
+  // Removed while still held, so whoever opens the old file next sees it is gone.
+  if (SameFileAtPath(fd_, path_)) unlink(path_.c_str());
   flock(fd_, LOCK_UN);
   close(fd_);
+}
+
+void FileLock::RemoveAbandoned(const std::string& folder, const std::string& prefix, const std::string& suffix) {
+  for (const std::string& name : disk::ListDirectory(folder)) {
+    if (name.size() < prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+      continue;
+    const std::string path = JoinPath(folder, name);
+    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      if (SameFileAtPath(fd, path)) unlink(path.c_str());
+      flock(fd, LOCK_UN);
+    }
+    close(fd);
+  }
 }
 
 bool IsOnOpticalDisc(const std::string& path) {
@@ -132,6 +166,21 @@ std::optional<std::string> ReadFileTail(const std::string& path, size_t n) {
   }
   close(fd);
   return result;
+}
+
+std::optional<std::string> ReadFileHead(const std::string& path, size_t n) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string head(n, '\0');
+  const ssize_t got = pread(fd, head.data(), n, 0);
+  close(fd);
+  if (got < 0) return std::nullopt;
+  head.resize(static_cast<size_t>(got));
+  return head;
+}
+
+std::optional<std::string> FindFileIgnoringCase(const std::string& folder, const std::string& name) {
+  return disk::FindFileIgnoringCase(folder, name);
 }
 
 bool RemoveFile(const std::string& path) { return disk::RemoveFile(path); }

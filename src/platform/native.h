@@ -32,12 +32,17 @@ std::string JoinPath(const std::string& folder, const std::string& name);
 std::string RuntimeFolder();
 
 // An exclusive advisory lock (flock) on a file; released when the object dies or the process
-// ends, so a crashed player never leaves a stale lock behind.
+// ends, so a crashed player never leaves a stale lock behind. The holder removes the file
+// when it lets go, so lock files do not pile up; a file removed (or replaced) between its
+// opening and its locking is noticed and the lock taken again on the file now at the path.
 class FileLock {
  public:
   // Creates the file when needed and tries to lock it without waiting. Returns null when
   // another process holds the lock. Raises EVornError when the file cannot be opened.
   static std::unique_ptr<FileLock> TryAcquire(const std::string& path);
+  // Removes the lock files in folder whose names start with prefix and end with suffix that
+  // nobody holds (left by a player that was killed).
+  static void RemoveAbandoned(const std::string& folder, const std::string& prefix, const std::string& suffix);
   ~FileLock();
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
@@ -58,8 +63,12 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path);
 // Writes a file atomically: a temporary file beside it, flushed to disk, renamed over the
 // target. The old content survives any failure. Raises EVornError naming the path.
 void WriteFileAtomic(const std::string& path, const void* data, size_t size);
-// The last n bytes of a file (fewer when it is shorter); nullopt when unreadable.
+// The last (first) n bytes of a file (fewer when it is shorter); nullopt when unreadable.
 std::optional<std::string> ReadFileTail(const std::string& path, size_t n);
+std::optional<std::string> ReadFileHead(const std::string& path, size_t n);
+// The plain file in folder named name with ASCII letters compared case-insensitively, the
+// exact spelling first; nullopt when there is none.
+std::optional<std::string> FindFileIgnoringCase(const std::string& folder, const std::string& name);
 bool RemoveFile(const std::string& path);
 
 // A new empty temporary file in $TMPDIR (or /tmp) whose name starts with prefix; returns its

@@ -1,6 +1,7 @@
 // The SDL2 backend: the main window (toolbar dock above the game screen, which is scaled to
 // the window keeping its proportions), full-screen switching, input translated to the
-// engine's events, message boxes and the sound device.
+// engine's events, message boxes (the system's, else our own drawn in the window) and the
+// sound device.
 #include <SDL.h>
 
 #include <algorithm>
@@ -10,10 +11,12 @@
 #include <mutex>
 
 #include "platform/backend.h"
+#include "platform/modal_box.h"
 #include "platform/native.h"
 #include "platform/sdl_keys.h"
-#include "resources/cp932.h"
+#include "platform/sdl_modal_box.h"
 #include "platform/toolbar.h"
+#include "resources/cp932.h"
 #include "resources/error.h"
 
 namespace vorn {
@@ -25,12 +28,13 @@ struct TextureDeleter {
 };
 using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
 
-class SdlDisplay final : public Display {
+class SdlDisplay final : public Display, public SdlBoxHost {
  public:
   explicit SdlDisplay(FontSource* fonts) : toolbar_(fonts) {}
   ~SdlDisplay() override {
     gameTexture_.reset();
     toolbarTexture_.reset();
+    boxTexture_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
   }
@@ -58,16 +62,25 @@ class SdlDisplay final : public Display {
     if (!window_) return;
     if (!fullScreen_) {
       SDL_SetWindowSize(window_, std::max(layout.clientWidth, 1), std::max(layout.clientHeight, 1));
-      int x, y, w, h;
-      WorkArea(x, y, w, h);
-      const Point corner = CentreInArea(x, y, w, h, layout.clientWidth, layout.clientHeight);
-      SDL_SetWindowPosition(window_, corner.x, corner.y);
+      // The window is centred once, when the game is first laid out; later layouts (after
+      // full screen) keep the place the user gave it.
+      if (!placed_) {
+        int x, y, w, h;
+        WorkArea(x, y, w, h);
+        const Point corner = CentreInArea(x, y, w, h, layout.clientWidth, layout.clientHeight);
+        SDL_SetWindowPosition(window_, corner.x, corner.y);
+        placed_ = true;
+      } else if (restorePosition_) {
+        SDL_SetWindowPosition(window_, restorePosition_->x, restorePosition_->y);
+      }
+      restorePosition_.reset();
     }
     Redraw();
   }
 
   void Show() override {
     if (!window_) return;
+    shown_ = true;
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
     Redraw();
@@ -95,7 +108,12 @@ class SdlDisplay final : public Display {
   bool SetFullScreen(bool full) override {
     if (!window_) return false;
     if (full == fullScreen_) return true;
+    // The windowed placement is stored before the switch and given back after it.
+    SDL_Point placement{};
+    if (full) SDL_GetWindowPosition(window_, &placement.x, &placement.y);
     if (SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+    if (full) storedPosition_ = placement;
+    else restorePosition_ = storedPosition_;
     fullScreen_ = full;
     toolbarShown_ = false;
     Redraw();
@@ -111,6 +129,25 @@ class SdlDisplay final : public Display {
     y = r.y;
     width = r.w;
     height = r.h;
+  }
+
+  bool WindowPosition(int& x, int& y) const override {
+    if (!window_) return false;
+    SDL_GetWindowPosition(window_, &x, &y);
+    return true;
+  }
+  void MoveWindow(int x, int y) override {
+    if (window_ && !fullScreen_) SDL_SetWindowPosition(window_, x, y);
+  }
+
+  SDL_Window* ShownWindow() const override { return shown_ ? window_ : nullptr; }
+
+  SDL_Point PaintWithBox(const FrameBuffer& box) override {
+    box_ = box.Width() > 0 ? &box : nullptr;
+    boxTexture_.reset();
+    Redraw();
+    box_ = nullptr;
+    return boxOrigin_;
   }
 
   void WarpPointer(int x, int y) override {
@@ -300,6 +337,21 @@ class SdlDisplay final : public Display {
         SDL_RenderCopy(renderer_, toolbarTexture_.get(), nullptr, &dest);
       }
     }
+    if (box_) {
+      // A message box of our own: the window dimmed, the box centred over it.
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 96);
+      SDL_RenderFillRect(renderer_, nullptr);
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+      boxTexture_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                          box_->Width(), box_->Height()));
+      boxOrigin_ = {(ww - box_->Width()) / 2, (wh - box_->Height()) / 2};
+      if (boxTexture_) {
+        SDL_UpdateTexture(boxTexture_.get(), nullptr, box_->Pixels().data(), box_->Width() * 4);
+        const SDL_Rect dest{boxOrigin_.x, boxOrigin_.y, box_->Width(), box_->Height()};
+        SDL_RenderCopy(renderer_, boxTexture_.get(), nullptr, &dest);
+      }
+    }
     SDL_RenderPresent(renderer_);
   }
 
@@ -307,12 +359,19 @@ class SdlDisplay final : public Display {
   SDL_Renderer* renderer_ = nullptr;
   TexturePtr gameTexture_;
   TexturePtr toolbarTexture_;
+  TexturePtr boxTexture_;
+  const FrameBuffer* box_ = nullptr;  // a message box of our own being painted over the window
+  SDL_Point boxOrigin_{};
   int toolbarTextureWidth_ = 0;
   Toolbar toolbar_;
   FrameBuffer toolbarPixels_;
   FrameBuffer presented_;
   WindowLayout layout_;
   bool fullScreen_ = false;
+  bool shown_ = false;
+  bool placed_ = false;                       // centred once at the first layout
+  SDL_Point storedPosition_{};                // the windowed position before full screen
+  std::optional<SDL_Point> restorePosition_;  // given back at the next windowed layout
   bool toolbarShown_ = false;
   ToolbarButton hover_ = ToolbarButton::None;
   ToolbarButton pressed_ = ToolbarButton::None;
@@ -320,55 +379,63 @@ class SdlDisplay final : public Display {
 
 class SdlDialogs final : public Dialogs {
  public:
-  explicit SdlDialogs(const SdlDisplay* display) : display_(display) {}
+  SdlDialogs(SdlDisplay* display, FontSource* fonts, StopRequest& stop)
+      : display_(display), fonts_(fonts), stop_(stop) {
+    const char* own = SDL_getenv("VORNPLAYER_OWN_MESSAGE_BOX");
+    ownBoxOnly_ = own && own[0] && std::strcmp(own, "0") != 0;
+  }
 
-  DialogAnswer Show(const std::string& text, const std::string& caption, DialogIcon icon,
-                    DialogButtons buttons) override {
+  DialogAnswer ShowText(const std::string& text, const std::string& caption, DialogIcon icon,
+                        DialogButtons buttons) override {
+    // The user asked the player to stop: no more questions.
+    if (stop_.Requested()) return ClosingAnswer(buttons);
     const bool japanese = UserLanguageIsJapanese();
-    struct Choice {
-      DialogAnswer answer;
-      const char* english;
-      const char* japanese;
-    };
-    static constexpr Choice kOk{DialogAnswer::Ok, "OK", "OK"};
-    static constexpr Choice kCancel{DialogAnswer::Cancel, "Cancel", "\xE3\x82\xAD\xE3\x83\xA3\xE3\x83\xB3\xE3\x82\xBB\xE3\x83\xAB"};
-    static constexpr Choice kYes{DialogAnswer::Yes, "Yes", "\xE3\x81\xAF\xE3\x81\x84"};
-    static constexpr Choice kNo{DialogAnswer::No, "No", "\xE3\x81\x84\xE3\x81\x84\xE3\x81\x88"};
-    std::vector<Choice> choices;
-    switch (buttons) {
-      case DialogButtons::Ok: choices = {kOk}; break;
-      case DialogButtons::OkCancel: choices = {kOk, kCancel}; break;
-      case DialogButtons::YesNo: choices = {kYes, kNo}; break;
-      case DialogButtons::YesNoCancel: choices = {kYes, kNo, kCancel}; break;
+    const std::vector<DialogChoice> choices = DialogChoices(buttons, japanese);
+    if (!ownBoxOnly_) {
+      std::vector<SDL_MessageBoxButtonData> data;
+      for (size_t i = 0; i < choices.size(); ++i) {
+        Uint32 flags = 0;
+        if (i == 0) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        if (i + 1 == choices.size()) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        data.push_back({flags, static_cast<int>(i), choices[i].label});
+      }
+      Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
+      if (icon == DialogIcon::Warning) flags = SDL_MESSAGEBOX_WARNING;
+      if (icon == DialogIcon::Error) flags = SDL_MESSAGEBOX_ERROR;
+      SDL_MessageBoxData box{flags, display_ ? display_->ShownWindow() : nullptr, caption.c_str(),
+                             text.c_str(), static_cast<int>(data.size()), data.data(), nullptr};
+      int chosen = -1;
+      SetSystemBoxUp(true);
+      const int shown = SDL_ShowMessageBox(&box, &chosen);
+      SetSystemBoxUp(false);
+      // A stop signal while the box was up ended it; no answer was given.
+      if (stop_.Requested()) return ClosingAnswer(buttons);
+      if (shown == 0) {
+        if (chosen < 0 || chosen >= static_cast<int>(choices.size())) return ClosingAnswer(buttons);
+        return choices[static_cast<size_t>(chosen)].answer;
+      }
     }
-    std::vector<SDL_MessageBoxButtonData> data;
-    for (size_t i = 0; i < choices.size(); ++i) {
-      Uint32 flags = 0;
-      if (i == 0) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-      if (i + 1 == choices.size()) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-      data.push_back({flags, static_cast<int>(i), japanese ? choices[i].japanese : choices[i].english});
+    // SDL cannot show a box here (no system box, an X server without its fonts): we draw
+    // our own. Its text also goes to standard error for whoever reads the log.
+    std::fprintf(stderr, "dialog: %s\n", text.c_str());
+    std::fflush(stderr);
+    try {
+      if (!fonts_) throw EVornError("no font source");
+      ModalBox box(*fonts_, text, caption, icon, buttons, japanese);
+      return RunSdlModalBox(box, caption, display_, stop_);
+    } catch (const EVornError& e) {
+      // Nobody can be asked: the player stops rather than answer in the user's place.
+      std::fprintf(stderr, "vornplayer: cannot show a message box (%s); stopping\n", e.what());
+      stop_.Request(1);
+      return ClosingAnswer(buttons);
     }
-    Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
-    if (icon == DialogIcon::Warning) flags = SDL_MESSAGEBOX_WARNING;
-    if (icon == DialogIcon::Error) flags = SDL_MESSAGEBOX_ERROR;
-    const std::string textUtf8 = Cp932ToUtf8(text), captionUtf8 = Cp932ToUtf8(caption);
-    SDL_MessageBoxData box{flags, display_->Window(), captionUtf8.c_str(), textUtf8.c_str(),
-                           static_cast<int>(data.size()), data.data(), nullptr};
-    int chosen = -1;
-    if (SDL_ShowMessageBox(&box, &chosen) != 0) {
-      // No way to ask: say it on standard error and take the first button.
-      std::fprintf(stderr, "dialog: %s\n", textUtf8.c_str());
-      return choices.front().answer;
-    }
-    if (chosen < 0 || chosen >= static_cast<int>(choices.size()))
-      return buttons == DialogButtons::YesNo ? DialogAnswer::No
-             : buttons == DialogButtons::Ok  ? DialogAnswer::Ok
-                                             : DialogAnswer::Cancel;
-    return choices[chosen].answer;
   }
 
  private:
-  const SdlDisplay* display_;
+  SdlDisplay* display_;
+  FontSource* fonts_;
+  StopRequest& stop_;
+  bool ownBoxOnly_ = false;  // VORNPLAYER_OWN_MESSAGE_BOX: never ask SDL for a system box
 };
 
 class SdlAudioDevice final : public AudioDevice {
@@ -433,6 +500,9 @@ class SdlAudioDevice final : public AudioDevice {
 
 std::unique_ptr<Platform> CreateSdlPlatform(const BackendOptions&, std::string& whyNot) {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // SIGINT and SIGTERM are the player's own (stop_request.h): the first asks for the normal
+  // shutdown, a second ends the process; SDL's handlers would turn every one into a quit event.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     whyNot = std::string("no display available (") + SDL_GetError() + ")";
     SDL_Quit();
@@ -459,7 +529,7 @@ std::unique_ptr<Platform> CreateSdlPlatform(const BackendOptions&, std::string& 
   }
   platform->clock = CreateSystemClock();
   auto display = std::make_unique<SdlDisplay>(platform->fonts.get());
-  platform->dialogs = std::make_unique<SdlDialogs>(display.get());
+  platform->dialogs = std::make_unique<SdlDialogs>(display.get(), platform->fonts.get(), platform->stop);
   platform->display = std::move(display);
   platform->audio = std::make_unique<SdlAudioDevice>();
   return platform;

@@ -121,10 +121,12 @@ void TVrFileCollection::OpenArchive(const std::string& name) {
     }
     if (!ext.empty()) throw EFormatError(name + ": no archive trailer (\"vz\") at the end of the executable");
   } else {
-    std::string side = ChangeExtension(name, ".ext");
-    if (IsRegularFile(side)) {
+    // The side index is found whatever the case of its extension (GAME.DAT beside GAME.EXT).
+    const std::string side = ChangeExtension(name, ".ext");
+    const std::string sideFolder = NativeFolderOf(side);
+    if (const std::optional<std::string> found = FindFileIgnoringCase(sideFolder, side.substr(sideFolder.size()))) {
       TTpBigMemoryStream index;
-      index.LoadFromFile(side);
+      index.LoadFromFile(*found);
       ReadIndex(index, size);
       source_ = std::move(src);
       return;

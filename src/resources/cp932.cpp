@@ -192,4 +192,22 @@ std::string Utf8ToCp932(std::string_view s) {
   return out;
 }
 
+bool IsValidUtf8(std::string_view s) {
+  size_t pos = 0;
+  char32_t cp;
+  while (pos < s.size()) {
+    if (static_cast<uint8_t>(s[pos]) < 0x80) {
+      ++pos;
+    } else if (!DecodeUtf8Char(s, pos, cp)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string MessageToUtf8(std::string_view s) {
+  if (IsValidUtf8(s)) return std::string(s);
+  return Cp932ToUtf8(s);
+}
+
 }  // namespace vorn

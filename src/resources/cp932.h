@@ -33,4 +33,11 @@ std::string Cp932ToUtf8(std::string_view s);
 // Characters without a CP932 code and malformed UTF-8 bytes become '?'.
 std::string Utf8ToCp932(std::string_view s);
 
+bool IsValidUtf8(std::string_view s);
+// A message for the user, as UTF-8. Messages mix the player's own texts (native paths and
+// system errors, UTF-8) with game text (CP932): valid UTF-8 stays as it is, anything else is
+// converted from CP932. Japanese CP932 text is practically never valid UTF-8: its common lead
+// bytes 0x81..0x9F and its half-width kana can only continue a UTF-8 sequence.
+std::string MessageToUtf8(std::string_view s);
+
 }  // namespace vorn

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -156,6 +158,24 @@ std::vector<std::string> ListDirectory(const std::string& folder) {
   }
   ::closedir(d);
   return names;
+}
+
+std::optional<std::string> FindFileIgnoringCase(const std::string& folder, const std::string& name) {
+  const std::string base = folder.empty() ? std::string() : WithTrailingSlash(folder);
+  if (IsRegularFile(base + name)) return base + name;
+  auto same = [](const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+      const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+      if (x != y && std::tolower(x) != std::tolower(y)) return false;
+    }
+    return true;
+  };
+  std::vector<std::string> names = ListDirectory(folder);
+  std::sort(names.begin(), names.end());
+  for (const std::string& n : names)
+    if (same(n, name) && IsRegularFile(base + n)) return base + n;
+  return std::nullopt;
 }
 
 void WriteFileAtomic(const std::string& path, const void* data, size_t n) {

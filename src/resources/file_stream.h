@@ -68,6 +68,10 @@ int32_t PackedFileTime(const std::string& path);
 bool RemoveFile(const std::string& path);
 // The names in a folder, "." and ".." excluded, unsorted; empty when it cannot be read.
 std::vector<std::string> ListDirectory(const std::string& folder);
+// The path of the plain file in folder whose name equals name with ASCII letters compared
+// case-insensitively ("GAME.DAT" for "game.dat"); the exact spelling wins, then the first in
+// byte order. Nothing when there is none.
+std::optional<std::string> FindFileIgnoringCase(const std::string& folder, const std::string& name);
 // Writes bytes to path atomically: a temporary file beside it (unique to this writer),
 // flushed, renamed over it. The old content survives any failure; the error names the path.
 void WriteFileAtomic(const std::string& path, const void* data, size_t n);

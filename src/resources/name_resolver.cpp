@@ -35,6 +35,19 @@ std::vector<std::string> NameResolver::Components(std::string_view name) {
   return parts;
 }
 
+std::string NameResolver::DiskNameToVirtual(std::string_view diskName) {
+  std::string out;
+  size_t start = 0;
+  for (;;) {
+    const size_t slash = diskName.find('/', start);
+    const std::string_view part = diskName.substr(start, slash == std::string_view::npos ? slash : slash - start);
+    out += IsValidUtf8(part) ? Utf8ToCp932(part) : std::string(part);
+    if (slash == std::string_view::npos) return out;
+    out += '/';
+    start = slash + 1;
+  }
+}
+
 bool NameResolver::IsSafeName(std::string_view name) {
   if (name.empty()) return true;
   if (name[0] == '\\' || name[0] == '/') return false;
@@ -68,7 +81,7 @@ const NameResolver::Listing* NameResolver::ListingOf(const std::string& folder) 
   listing.mtime = st.st_mtim;
   std::vector<std::string> names = ListDirectory(folder);
   std::sort(names.begin(), names.end());
-  for (std::string& n : names) listing.byFold[FoldCase(Utf8ToCp932(n))].push_back(std::move(n));
+  for (std::string& n : names) listing.byFold[FoldCase(DiskNameToVirtual(n))].push_back(std::move(n));
   return &(cache_[folder] = std::move(listing));
 }
 
@@ -87,9 +100,11 @@ std::optional<std::string> NameResolver::Walk(const std::string& root, const std
     if (!listing) return std::nullopt;
     auto hit = listing->byFold.find(FoldCase(parts[i]));
     if (hit == listing->byFold.end()) return std::nullopt;
+    // The exact spelling wins: as UTF-8, or as the raw bytes a Shift-JIS name on disk has.
     std::string want = Cp932ToUtf8(parts[i]);
     const std::vector<std::string>& names = hit->second;
     auto same = std::find(names.begin(), names.end(), want);
+    if (same == names.end()) same = std::find(names.begin(), names.end(), parts[i]);
     cur += same != names.end() ? *same : names.front();
     if (i + 1 < parts.size()) cur += '/';
   }
@@ -123,7 +138,7 @@ std::vector<std::string> NameResolver::ListPlainFiles(const std::string& diskFol
   std::sort(names.begin(), names.end());
   std::string base = WithTrailingSlash(diskFolder);
   for (const std::string& n : names) {
-    if (IsRegularFile(base + n)) out.push_back(Utf8ToCp932(n));
+    if (IsRegularFile(base + n)) out.push_back(DiskNameToVirtual(n));
   }
   return out;
 }

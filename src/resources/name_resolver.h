@@ -1,8 +1,8 @@
 // Maps the engine's virtual file names (CP932, folders separated by '\' or '/', compared
-// case-insensitively) to files on disk, whose names are UTF-8 and case-sensitive. Each
-// component is matched against a cached listing of its folder; the listing is read again
-// when the folder changes. Names from game data never leave their root: "..", absolute
-// paths and drive letters are refused.
+// case-insensitively) to files on disk, whose names are UTF-8 (or raw Shift-JIS bytes) and
+// case-sensitive. Each component is matched against a cached listing of its folder; the
+// listing is read again when the folder changes. Names from game data never leave their
+// root: "..", absolute paths and drive letters are refused.
 #pragma once
 
 #include <ctime>
@@ -22,6 +22,10 @@ class NameResolver {
   // True for the names of the scripts' in-memory files ("mem:" or "save:" in any case): they
   // live in the memory collection only, and a file of that name on disk never stands in.
   static bool IsMemoryName(std::string_view name);
+  // The virtual (CP932) form of a name on disk, component by component: a UTF-8 name is
+  // converted; a name that is not UTF-8 is taken as the raw Shift-JIS bytes it then is (a
+  // Japanese archive unpacked without converting its names) and kept as it stands.
+  static std::string DiskNameToVirtual(std::string_view diskName);
   // Splits a virtual name into its components ('\' and '/' separate; empty and "." dropped).
   static std::vector<std::string> Components(std::string_view name);
 

@@ -62,8 +62,11 @@ bool TVrFileManager::ChangeDisk(int n) {
   std::string message = texts_.diskChangeMessage.empty() ? std::string(kTextDefaultDiskChange) : texts_.diskChangeMessage;
   message = ReplaceFirst(message, "%d", std::to_string(n));
   std::string exitText = texts_.exitMessage.empty() ? std::string(kTextDefaultExitConfirm) : texts_.exitMessage;
+  // Every box may be the one during which the player is asked to stop; the loop then ends as
+  // a confirmed quit would, whatever the box answered.
+  auto stopped = [&] { return !prompter_ || state_.TerminateRequested || prompter_->StopRequested(); };
   for (;;) {
-    if (!prompter_ || state_.TerminateRequested) {
+    if (stopped()) {
       state_.TerminateRequested = true;
       return false;
     }
@@ -71,6 +74,7 @@ bool TVrFileManager::ChangeDisk(int n) {
       if (MountDisk(n - 1)) return true;
       continue;
     }
+    if (stopped()) continue;
     if (prompter_->ConfirmOkCancel(exitText, texts_.applicationTitle)) {
       state_.TerminateRequested = true;
       prompter_->RequestClose();
@@ -111,8 +115,11 @@ bool TVrFileManager::LocateInstallation() {
         return true;
       }
     }
-    if (!prompter_ || state_.TerminateRequested) return false;
+    // The start runs with TerminateRequested set (the project clears it once it started), so
+    // only a stop request ends this loop without the user's confirmation.
+    if (!prompter_ || prompter_->StopRequested()) return false;
     if (prompter_->ConfirmOkCancel(kTextInsertDisk, kTextInformation)) continue;
+    if (prompter_->StopRequested()) return false;
     if (prompter_->ConfirmOkCancel(exitText, texts_.projectTitle)) return false;
   }
 }

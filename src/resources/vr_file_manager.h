@@ -33,6 +33,9 @@ class DiskPrompter {
   virtual void Inform(const std::string& text, const std::string& caption) = 0;
   // Asks the main window to close; called after TerminateRequested is set.
   virtual void RequestClose() {}
+  // True when the player was asked to stop (a signal, or no way left to ask the user): every
+  // loop of boxes gives up at once, however it was answered.
+  virtual bool StopRequested() { return false; }
 };
 
 struct VrFileManagerOptions {

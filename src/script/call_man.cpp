@@ -276,6 +276,10 @@ int TCallMan::TryEvent(int32_t level) {
 void TCallMan::Run() {
   runFlag_ = true;
   while ((runFlag_ || state_ != 0) && !engine_.TerminateRequested) {
+    if ((++steps_ & 1023) == 0) {
+      host_.PollStop();
+      if (engine_.TerminateRequested) break;
+    }
     switch (state_) {
       case 0:
         if (TryEvent(1) == 0) Step();

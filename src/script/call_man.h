@@ -36,6 +36,9 @@ class TCallHost {
   // Reset: clear all components and recreate the bases, the data tables and the message
   // history (the variables are reset by the interpreter).
   virtual void ResetWorld() {}
+  // Called now and then while commands run, so a stop asked for from outside (a signal) can
+  // set TerminateRequested even while a script loops without giving up its frame.
+  virtual void PollStop() {}
 };
 
 // One saved frame of a page call or an interrupted flow.
@@ -160,6 +163,7 @@ class TCallMan {
   SenderRef sender_;
   int32_t level_ = 2;
   const TCommand* lastTraced_ = nullptr;
+  uint32_t steps_ = 0;  // commands run, for the host's stop polling
 };
 
 }  // namespace vorn

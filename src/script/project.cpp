@@ -48,9 +48,15 @@ void TProject::Start() {
   pendingLoad_ = -1;
   pendingSave_ = SaveRequest();
   state.TerminateRequested = true;
+  // The boxes of the installation search (the exit confirmation's caption and text) read
+  // the defaults until the project file has been read.
+  ctx_.files.SetProjectTexts({settings_.title, settings_.title, settings_.diskChangeMessage, settings_.exitMessage});
 
   // 2. An installed game finds its data first.
-  if (!ctx_.startedWithProjectFolder && !ctx_.files.LocateInstallation()) return;
+  if (!ctx_.startedWithProjectFolder && !ctx_.files.LocateInstallation()) {
+    installationFound_ = false;
+    return;
+  }
 
   // 3. The project file.
   std::vector<uint8_t> bytes;

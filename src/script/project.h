@@ -103,6 +103,9 @@ class TProject {
   const TProjectSetting& Settings() const { return settings_; }
   // True once the project file has been read (a failed start leaves it false).
   bool Loaded() const { return loaded_; }
+  // False when the installation search of an installed game gave up (no install.dat, no
+  // disc, or the user chose to quit).
+  bool InstallationFound() const { return installationFound_; }
   TFolderDiskList& Folders() { return folders_; }
   ScriptRunner* Runner() { return runner_.get(); }
   EngineState& State() { return ctx_.state; }
@@ -125,6 +128,7 @@ class TProject {
   SaveRequest pendingSave_;
   bool shutDown_ = false;
   bool loaded_ = false;  // the project file was read
+  bool installationFound_ = true;
 };
 
 }  // namespace vorn

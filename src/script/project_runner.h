@@ -24,6 +24,8 @@ struct RunnerServices {
   std::function<void()> requestClose;
   // Components, bases, data tables and history back to their start (Reset).
   std::function<void()> resetWorld;
+  // Lets a stop asked for from outside set TerminateRequested while commands run.
+  std::function<void()> pollStop;
 };
 
 class TProjectRunner final : public ScriptRunner, private TCallHost {
@@ -46,6 +48,9 @@ class TProjectRunner final : public ScriptRunner, private TCallHost {
   }
   void ResetWorld() override {
     if (services_.resetWorld) services_.resetWorld();
+  }
+  void PollStop() override {
+    if (services_.pollStop) services_.pollStop();
   }
 
   TProject& project_;

@@ -28,6 +28,25 @@ uint32_t NumberIn(const std::string& option, const std::string& text, uint64_t l
   return static_cast<uint32_t>(*value);
 }
 
+// "ok,cancel,yes": one word per dialog, in order.
+std::vector<DialogAnswer> ParseAnswers(const std::string& list) {
+  std::vector<DialogAnswer> answers;
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = list.find(',', start);
+    const std::string word = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    if (word == "ok") answers.push_back(DialogAnswer::Ok);
+    else if (word == "yes") answers.push_back(DialogAnswer::Yes);
+    else if (word == "no") answers.push_back(DialogAnswer::No);
+    else if (word == "cancel") answers.push_back(DialogAnswer::Cancel);
+    else
+      throw EVornError("option --answer: expected ok, yes, no or cancel (a comma-separated list), got \"" +
+                       word + "\"");
+    if (comma == std::string::npos) return answers;
+    start = comma + 1;
+  }
+}
+
 bool IsConfigWord(const std::string& arg) { return SameText(arg, "/config") || SameText(arg, "--config"); }
 
 }  // namespace
@@ -81,12 +100,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       cl.inputFile = takeValue();
       if (cl.inputFile.empty()) throw EVornError("option --input needs a file name");
     } else if (name == "--answer") {
-      const std::string word = takeValue();
-      if (word == "ok") cl.answer = DialogAnswer::Ok;
-      else if (word == "yes") cl.answer = DialogAnswer::Yes;
-      else if (word == "no") cl.answer = DialogAnswer::No;
-      else if (word == "cancel") cl.answer = DialogAnswer::Cancel;
-      else throw EVornError("option --answer: expected ok, yes, no or cancel, got \"" + word + "\"");
+      cl.answers = ParseAnswers(takeValue());
     } else if (name == "--screenshot") {
       const std::string value = takeValue();
       const size_t colon = value.find(':');
@@ -107,7 +121,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   }
   if (!cl.headless) {
     if (!cl.inputFile.empty()) throw EVornError("option --input needs --headless");
-    if (cl.answer) throw EVornError("option --answer needs --headless");
+    if (!cl.answers.empty()) throw EVornError("option --answer needs --headless");
     if (cl.frameMsGiven) throw EVornError("option --frame-ms needs --headless");
   }
   return cl;
@@ -121,7 +135,8 @@ std::string UsageText() {
          "  --frames N              stop after frame N, with the normal shutdown\n"
          "  --frame-ms MS           the headless clock step (default 15, 1..299)\n"
          "  --input FILE            scripted input, one event a line: FRAME EVENT ARGS\n"
-         "  --answer WORD           what every dialog answers in headless mode (ok, yes, no, cancel)\n"
+         "  --answer WORD[,WORD..]  what dialogs answer in headless mode (ok, yes, no, cancel), one\n"
+         "                          word per dialog in order, the last repeating\n"
          "  --screenshot N:FILE.png the presented screen after frame N (repeatable)\n"
          "  --trace FILE            the script trace, one line per command\n"
          "  --dump-vars FILE        at exit, every script-visible variable\n"

@@ -25,7 +25,7 @@ struct CommandLine {
   uint32_t frameMs = 15;            // headless clock step, 1..299
   bool frameMsGiven = false;
   std::string inputFile;
-  std::optional<DialogAnswer> answer;
+  std::vector<DialogAnswer> answers;  // --answer, one per dialog, the last repeating
   std::vector<ScreenshotRequest> screenshots;
   std::string traceFile;
   std::string dumpVarsFile;

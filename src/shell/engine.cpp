@@ -33,30 +33,30 @@ const char* const kQuitQuestionAfter =
 // The project's ways into the window: boxes and the caption.
 class EngineProjectHooks final : public ProjectHooks {
  public:
-  explicit EngineProjectHooks(Platform& platform) : platform_(platform) {}
+  explicit EngineProjectHooks(Engine& engine) : engine_(engine) {}
   void Warn(const std::string& text, const std::string& caption) override {
-    platform_.dialogs->Show(text, caption, DialogIcon::Warning, DialogButtons::Ok);
+    engine_.ShowBox(text, caption, DialogIcon::Warning, DialogButtons::Ok);
   }
-  void SetTitle(const std::string& title) override { platform_.display->SetCaption(title); }
+  void SetTitle(const std::string& title) override { engine_.Services().display->SetCaption(title); }
 
  private:
-  Platform& platform_;
+  Engine& engine_;
 };
 
 // The file manager's boxes: reinstall, insert the disk, confirm quitting.
 class EngineDiskPrompter final : public DiskPrompter {
  public:
-  explicit EngineDiskPrompter(Platform& platform) : platform_(platform) {}
+  explicit EngineDiskPrompter(Engine& engine) : engine_(engine) {}
   bool ConfirmOkCancel(const std::string& text, const std::string& caption) override {
-    return platform_.dialogs->Show(text, caption, DialogIcon::Information, DialogButtons::OkCancel) ==
-           DialogAnswer::Ok;
+    return engine_.ShowBox(text, caption, DialogIcon::Information, DialogButtons::OkCancel) == DialogAnswer::Ok;
   }
   void Inform(const std::string& text, const std::string& caption) override {
-    platform_.dialogs->Show(text, caption, DialogIcon::Information, DialogButtons::Ok);
+    engine_.ShowBox(text, caption, DialogIcon::Information, DialogButtons::Ok);
   }
+  bool StopRequested() override { return engine_.Services().stop.Requested(); }
 
  private:
-  Platform& platform_;
+  Engine& engine_;
 };
 
 uint32_t TimeOfDaySeed() {
@@ -97,10 +97,26 @@ void Engine::Start() {
   try {
     InitializeEngine();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "vornplayer: %s\n", Cp932ToUtf8(e.what()).c_str());
-    platform_->dialogs->Show(e.what(), Title(), DialogIcon::Warning, DialogButtons::Ok);
+    const std::string message = MessageToUtf8(e.what());
+    std::fprintf(stderr, "vornplayer: %s\n", message.c_str());
+    platform_->dialogs->ShowText(message, Cp932ToUtf8(Title()), DialogIcon::Warning, DialogButtons::Ok);
     RequestTerminate(1);
   }
+  PollStop();
+}
+
+DialogAnswer Engine::ShowBox(const std::string& textCp932, const std::string& captionCp932, DialogIcon icon,
+                             DialogButtons buttons) {
+  const DialogAnswer answer = platform_->dialogs->Show(textCp932, captionCp932, icon, buttons);
+  PollStop();
+  return answer;
+}
+
+void Engine::PollStop() {
+  // Honoured once: the shutdown it starts (the end page) runs like any other.
+  if (stopHonoured_ || !platform_->stop.Requested()) return;
+  stopHonoured_ = true;
+  RequestTerminate(platform_->stop.ExitStatus());
 }
 
 void Engine::FormCreate() {
@@ -108,14 +124,21 @@ void Engine::FormCreate() {
   state_.Seed = config_.seed ? *config_.seed
                              : (platform_->clock->IsVirtual() ? 0u : TimeOfDaySeed());
   settings_ = ReadPlayerSettings(IniFile::Load(config_.gameIniPath));
-  if (!config_.traceFile.empty())
-    trace_.Open(config_.traceFile);
-  else if (settings_.ScriptTrace)
-    trace_.Open(JoinPath(config_.exeFolder, "dbglog.txt"));
+  if (!config_.traceFile.empty()) {
+    trace_.Open(config_.traceFile);  // asked for on the command line: failing to write it fails
+  } else if (settings_.ScriptTrace) {
+    // Asked for by game.ini beside the executable, whose folder may well be read-only: the
+    // game plays on without the trace.
+    try {
+      trace_.Open(JoinPath(config_.exeFolder, "dbglog.txt"));
+    } catch (const EVornError& e) {
+      std::fprintf(stderr, "vornplayer: %s; playing without the script trace\n", e.what());
+    }
+  }
 
   // slot: add the empty source to the virtual file manager.
   sources_ = FindGameSources(config_.gameArgs, config_.exeFolder, config_.exePath);
-  diskPrompter_ = std::make_unique<EngineDiskPrompter>(*platform_);
+  diskPrompter_ = std::make_unique<EngineDiskPrompter>(*this);
   files_ = std::make_unique<TVrFileManager>(state_);
   files_->SetPrompter(diskPrompter_.get());
   files_->AddArchive("");  // the memory collection
@@ -146,32 +169,39 @@ void Engine::InitializeEngine() {
   //       the clip manager, the two pattern surfaces and the colour tables, in this order.
   events_ = std::make_unique<TTimerList>();
   Checkpoint("TProject.Create");
-  projectHooks_ = std::make_unique<EngineProjectHooks>(*platform_);
+  projectHooks_ = std::make_unique<EngineProjectHooks>(*this);
   ProjectContext ctx{state_, *files_};
   ctx.variables = vars_.get();
   ctx.hooks = projectHooks_.get();
   ctx.startedWithProjectFolder = !config_.gameArgs.empty() && config_.gameArgs.front() != "/config";
   ctx.createRunner = [this](TProject& project) -> std::unique_ptr<ScriptRunner> {
-    RunnerServices services{*vars_, *events_, {}, {}, {}, {}, {}};
+    RunnerServices services{*vars_, *events_, {}, {}, {}, {}, {}, {}};
     if (trace_.Enabled()) services.trace = [this](const std::string& line) { trace_.WriteText(line); };
     services.warn = [](const std::string& message) {
-      std::fprintf(stderr, "vornplayer: %s\n", Cp932ToUtf8(message).c_str());
+      std::fprintf(stderr, "vornplayer: %s\n", MessageToUtf8(message).c_str());
     };
     services.warningBox = [this](const std::string& text, const std::string& caption) {
-      platform_->dialogs->Show(text, caption, DialogIcon::Warning, DialogButtons::Ok);
+      ShowBox(text, caption, DialogIcon::Warning, DialogButtons::Ok);
     };
     services.requestClose = [this] { RequestTerminate(0); };
     services.resetWorld = [this] { events_->Clear(); };
+    services.pollStop = [this] { PollStop(); };
     return std::make_unique<TProjectRunner>(project, std::move(services));
   };
   project_ = std::make_unique<TProject>(std::move(ctx));
   if (state_.TerminateRequested) {
     // The game closes as it would on its own platform, but a run that never started is not a
-    // normal end: say so and leave a failure status for whoever started the player.
-    if (!project_->Loaded()) {
-      std::fprintf(stderr, "vornplayer: no readable project file (vorn.vpb) in the game data\n");
+    // normal end: say so and leave a failure status for whoever started the player. A stop
+    // asked for meanwhile (a signal) ends with the stop's own status.
+    if (platform_->stop.Requested()) {
+      PollStop();
+    } else {
+      if (!project_->InstallationFound())
+        std::fprintf(stderr, "vornplayer: the game did not start: its installation or disc was not found\n");
+      else if (!project_->Loaded())
+        std::fprintf(stderr, "vornplayer: no readable project file (vorn.vpb) in the game data\n");
+      if (exitStatus_ < 1) exitStatus_ = 1;
     }
-    if (exitStatus_ < 1) exitStatus_ = 1;
   }
   if (project_->Settings().screenWidth > 0 && project_->Settings().screenHeight > 0) {
     screenWidth_ = project_->Settings().screenWidth;
@@ -259,8 +289,9 @@ void Engine::RequestTerminate(int exitStatus) {
 void Engine::ReportFatal(const std::string& message) {
   if (!fatalShown_) {
     fatalShown_ = true;
-    std::fprintf(stderr, "vornplayer: %s\n", Cp932ToUtf8(message).c_str());
-    platform_->dialogs->Show(message, "Error", DialogIcon::Error, DialogButtons::Ok);
+    const std::string text = MessageToUtf8(message);
+    std::fprintf(stderr, "vornplayer: %s\n", text.c_str());
+    platform_->dialogs->ShowText(text, "Error", DialogIcon::Error, DialogButtons::Ok);
   }
   RequestTerminate(1);
 }
@@ -305,6 +336,7 @@ void Engine::ConfirmQuit() {
     RequestTerminate(0);  // the window closes
   else
     state_.TerminateRequested = was;
+  PollStop();
 }
 
 void Engine::SetFullScreen(bool full) {

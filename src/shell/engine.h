@@ -76,6 +76,14 @@ class Engine : public InputSink {
   // Sets TerminateRequested; the main loop then closes the window and shuts down. A non-zero
   // status marks a failed run (kept when a later request would lower it).
   void RequestTerminate(int exitStatus = 0);
+  // Shows a box with engine texts (CP932); when the player was asked to stop while it was up,
+  // the shutdown is requested as well, so the running script stops stepping.
+  DialogAnswer ShowBox(const std::string& textCp932, const std::string& captionCp932, DialogIcon icon,
+                       DialogButtons buttons);
+  // Turns a stop request of the platform (SIGINT, SIGTERM, a dialog loop) into the normal
+  // shutdown with the request's exit status, once. The main loop calls it while it waits,
+  // the interpreter while commands run.
+  void PollStop();
   // An error nothing else handled: shown once in a box, written to standard error, and the
   // game ends with status 1. The message is engine text (CP932).
   void ReportFatal(const std::string& message);
@@ -152,6 +160,7 @@ class Engine : public InputSink {
   bool formCreated_ = false;
   bool finalized_ = false;
   bool fatalShown_ = false;
+  bool stopHonoured_ = false;
   int exitStatus_ = 0;
 };
 

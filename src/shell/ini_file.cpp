@@ -57,10 +57,14 @@ std::optional<int> ParseIniInteger(std::string_view text) {
 
 IniFile IniFile::Parse(std::string_view text, const std::string& name) {
   IniFile ini;
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  // A UTF-8 byte-order mark (an editor's) is skipped, and written back by Serialize.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+    text.remove_prefix(3);
+    ini.byteOrderMark_ = true;
+  }
   ini.newline_ = (text.find("\r\n") != std::string_view::npos || text.find('\n') == std::string_view::npos)
                      ? "\r\n" : "\n";
-  ini.sections_.push_back(Section{"", false, {}});
+  ini.sections_.push_back(Section{"", false, {}, {}});
   // Split into lines; a final line end does not start another line.
   std::vector<std::string_view> lines;
   while (!text.empty()) {
@@ -78,10 +82,15 @@ IniFile IniFile::Parse(std::string_view text, const std::string& name) {
     if (line.empty() || line.front() == ';' || line.front() == '#') {
       ini.sections_.back().lines.push_back(Line{std::string(raw), "", ""});
     } else if (line.front() == '[') {
-      if (line.back() != ']') fail("section header without a closing ']'");
-      const std::string_view section = Trim(line.substr(1, line.size() - 2));
+      // "[Sound]", possibly followed by a comment: "[Sound] ; sound settings".
+      const size_t close = line.find(']');
+      if (close == std::string_view::npos) fail("section header without a closing ']'");
+      const std::string_view rest = Trim(line.substr(close + 1));
+      if (!rest.empty() && rest.front() != ';' && rest.front() != '#')
+        fail("unexpected text after the section header: \"" + std::string(rest) + "\"");
+      const std::string_view section = Trim(line.substr(1, close - 1));
       if (section.empty()) fail("empty section name");
-      ini.sections_.push_back(Section{std::string(section), true, {}});
+      ini.sections_.push_back(Section{std::string(section), true, {}, std::string(raw)});
     } else {
       const size_t eq = line.find('=');
       if (eq == std::string_view::npos)
@@ -152,7 +161,7 @@ void IniFile::Write(std::string_view section, std::string_view key, std::string_
     s.lines.insert(s.lines.begin() + static_cast<ptrdiff_t>(at), Line{raw, std::string(key), std::string(value)});
     return;
   }
-  sections_.push_back(Section{std::string(section), true, {Line{raw, std::string(key), std::string(value)}}});
+  sections_.push_back(Section{std::string(section), true, {Line{raw, std::string(key), std::string(value)}}, {}});
 }
 
 void IniFile::WriteInteger(std::string_view section, std::string_view key, int value) {
@@ -164,9 +173,9 @@ void IniFile::WriteBool(std::string_view section, std::string_view key, bool val
 }
 
 std::string IniFile::Serialize() const {
-  std::string out;
+  std::string out = byteOrderMark_ ? "\xEF\xBB\xBF" : "";
   for (const Section& s : sections_) {
-    if (s.hasHeader) out += "[" + s.name + "]" + newline_;
+    if (s.hasHeader) out += (s.headerRaw.empty() ? "[" + s.name + "]" : s.headerRaw) + newline_;
     for (const Line& line : s.lines) out += line.raw + newline_;
   }
   return out;

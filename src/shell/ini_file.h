@@ -47,12 +47,14 @@ class IniFile {
     std::string name;   // as written in its header; the first section may have none
     bool hasHeader = true;
     std::vector<Line> lines;
+    std::string headerRaw;  // the header line as read (with its comment); empty when new
   };
 
   const Line* Find(std::string_view section, std::string_view key) const;
 
   std::vector<Section> sections_;
   std::string newline_ = "\r\n";
+  bool byteOrderMark_ = false;
 };
 
 // Parses an integer as ReadInteger does; nullopt when the text is not one.

@@ -6,6 +6,7 @@
 
 #include "platform/backend.h"
 #include "platform/native.h"
+#include "platform/stop_request.h"
 #include "resources/cp932.h"
 #include "resources/error.h"
 #include "shell/command_line.h"
@@ -17,13 +18,31 @@
 
 namespace {
 
+using namespace vorn;
+
 int Fail(const std::string& message) {
   std::fprintf(stderr, "vornplayer: %s\n", message.c_str());
   return 1;
 }
 
+// An error that ends a windowed run before the game's window is up (a bad game folder or
+// game.ini, the lock): standard error alone would leave a game started from a desktop
+// launcher doing nothing visible, so it is shown in a box too when a display is there. The
+// message is UTF-8; platform is the backend when it exists already.
+int FailBeforeWindow(const std::string& message, bool windowed, Platform* platform) {
+  Fail(message);
+  if (!windowed) return 1;
+  std::unique_ptr<Platform> own;
+  if (!platform) {
+    std::string whyNot;
+    own = CreateSdlPlatform(BackendOptions{}, whyNot);
+    platform = own.get();
+  }
+  if (platform) platform->dialogs->ShowText(message, "VornPlayer", DialogIcon::Error, DialogButtons::Ok);
+  return 1;
+}
+
 int Run(const std::vector<std::string>& args) {
-  using namespace vorn;
   CommandLine cl;
   try {
     cl = ParseCommandLine(args);
@@ -35,24 +54,28 @@ int Run(const std::vector<std::string>& args) {
     std::fputs(UsageText().c_str(), stdout);
     return 0;
   }
+  // From here on SIGINT and SIGTERM ask for the normal shutdown; a second one ends at once.
+  InstallStopSignals();
+  const bool windowed = !cl.headless;
   const std::string exeFolder = ExecutableFolder();
   // A player started from a CD or DVD ends at once, silently.
   if (IsOnOpticalDisc(exeFolder)) return 0;
   if (cl.config)
-    return Fail("the settings dialog (/config) is not available yet in this version");
+    return FailBeforeWindow("the settings dialog (/config) is not available yet in this version", windowed,
+                            nullptr);
 
   // One player per game folder: a second one for the same folder ends silently.
   std::unique_ptr<FileLock> instance;
   try {
-    instance = FileLock::TryAcquire(InstanceLockPath(InstanceFolder(cl.gameArgs, exeFolder)));
+    instance = AcquireInstanceLock(InstanceFolder(cl.gameArgs, exeFolder));
+    if (!instance) return 0;
   } catch (const EVornError& e) {
-    return Fail(e.what());
+    return FailBeforeWindow(e.what(), windowed, nullptr);
   }
-  if (!instance) return 0;
 
   BackendOptions backendOptions;
   backendOptions.frameMs = cl.frameMs;
-  backendOptions.answer = cl.answer;
+  backendOptions.answers = cl.answers;
   if (!cl.inputFile.empty()) {
     try {
       const std::optional<std::vector<uint8_t>> data = ReadWholeFile(cl.inputFile);
@@ -85,7 +108,8 @@ int Run(const std::vector<std::string>& args) {
   try {
     engine.Start();
   } catch (const EVornError& e) {
-    return Fail(Cp932ToUtf8(e.what()));
+    // The shell's own messages carry native paths (UTF-8); game text in them is CP932.
+    return FailBeforeWindow(MessageToUtf8(e.what()), windowed, &engine.Services());
   }
   if (!engine.State().TerminateRequested) {
     engine.Services().display->Show();
@@ -105,6 +129,6 @@ int main(int argc, char** argv) {
   try {
     return Run(args);
   } catch (const std::exception& e) {
-    return Fail(e.what());
+    return Fail(MessageToUtf8(e.what()));
   }
 }

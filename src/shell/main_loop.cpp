@@ -17,6 +17,7 @@ void WaitForFrame(Engine& engine, uint32_t start, uint32_t wait, uint32_t upcomi
   Platform& p = engine.Services();
   for (;;) {
     p.display->PumpEvents(upcomingFrame, engine);
+    engine.PollStop();
     if (engine.State().TerminateRequested) return;
     const uint32_t elapsed = p.clock->NowMs() - start;
     if (elapsed >= wait) return;
@@ -55,6 +56,7 @@ uint32_t RunMainLoop(Engine& engine, const LoopOptions& options) {
     // While the window is inactive (and the game pauses then) only input flows.
     while (engine.LoopSuspended() && !state.TerminateRequested) {
       p.display->PumpEvents(frame + 1, engine);
+      engine.PollStop();
       if (p.clock->IsVirtual()) p.clock->Sleep(pacer->Period());
       else p.display->WaitForEvent(100);
     }

@@ -149,5 +149,27 @@ TEST(Cp932, MalformedInputIsReplacedWithoutSwallowingBytes) {
   for (const Case2& c : utf8Cases) EXPECT_EQ(Utf8ToCp932(c.in), c.sjis) << c.in;
 }
 
+TEST(Cp932, MessagesKeepNativeUtf8AndConvertGameText) {
+  const struct {
+    std::string message, shown;
+  } cases[] = {
+      // A native path stays as it is.
+      {"game folder not found: /tmp/\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0",
+       "game folder not found: /tmp/\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0"},
+      // Game text (a CP932 message naming a virtual file) is converted.
+      {"a.vsb:\x83t\x83@\x83\x43\x83\x8B\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1",
+       "a.vsb:\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x81\x8C\xE3\x81\x82\xE3\x82\x8A"
+       "\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93"},
+      // Half-width kana alone is no UTF-8 either.
+      {"\xB1\xB2", "\xEF\xBD\xB1\xEF\xBD\xB2"},
+      {"plain ASCII", "plain ASCII"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MessageToUtf8(c.message), c.shown) << c.message;
+    EXPECT_EQ(IsValidUtf8(c.message), c.message == c.shown);
+  }
+}
+
 }  // namespace
 }  // namespace vorn

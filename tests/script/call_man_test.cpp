@@ -501,5 +501,27 @@ TEST(CallManTest, WaitStateRoundTripsWithAndWithoutTag) {
   EXPECT_THROW(o.LoadState(rc), EFormatError);
 }
 
+TEST(CallManTest, AStopAskedForFromOutsideEndsAScriptThatNeverYields) {
+  // The host turns a stop into TerminateRequested on its third poll.
+  struct StoppingHost : MemoryPageHost {
+    using MemoryPageHost::MemoryPageHost;
+    void PollStop() override {
+      if (++polls == 3) state->TerminateRequested = true;
+    }
+    EngineState* state = nullptr;
+    int polls = 0;
+  };
+  TParamCollection vars;
+  TTimerList events;
+  EngineState state;
+  StoppingHost host(PageSources{{"main.vsb", "VarNew i; type: int; value: 0\nWhile TRUE\n    Calc i = i + 1\n"}});
+  host.state = &state;
+  TCallMan cm(vars, events, state, host);
+  cm.Start("main.vsb");
+  cm.Run();  // without the polls this would never return
+  EXPECT_EQ(host.polls, 3);
+  EXPECT_GT(vars.FindVariable("i")->Value().GetInt(), 100);
+}
+
 }  // namespace
 }  // namespace vorn

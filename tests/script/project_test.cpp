@@ -2,11 +2,14 @@
 // pending requests and the disk-change rule.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 #include <fstream>
 
 #include "params/param_collection.h"
 #include "resources/error.h"
+#include "resources/install_set.h"
+#include "resources/vr_texts.h"
 #include "resources/vr_file_manager.h"
 #include "script/project.h"
 #include "support/project_file_writer.h"
@@ -167,6 +170,43 @@ TEST_F(ProjectTest, DiskChangeOnlyForFilesOfOtherKinds) {
   EXPECT_FALSE(project->RequireFile("data\\pic.gal"));  // asks; cancel, then confirm exit
   EXPECT_EQ(prompter.asked, 2);
   EXPECT_TRUE(state.TerminateRequested);
+}
+
+TEST_F(ProjectTest, AnInstalledGameWithoutItsDiscAsksAtStartCaptionedAsTheProjectIsThen) {
+  // install.dat beside the executable, data on a disc that no drive holds.
+  TVornInstallSet install;
+  install.title = "Game";
+  install.fullInstall = 0;
+  install.SaveToFile((dir / "install.dat").string());
+  struct Recording : DiskPrompter {
+    std::deque<bool> answers{true, false, true};  // OK (still no disc), Cancel, OK: quit
+    std::vector<std::pair<std::string, std::string>> shown;
+    bool ConfirmOkCancel(const std::string& text, const std::string& caption) override {
+      shown.emplace_back(text, caption);
+      const bool a = answers.front();
+      answers.pop_front();
+      return a;
+    }
+    void Inform(const std::string& text, const std::string& caption) override { shown.emplace_back(text, caption); }
+  } asked;
+  VrFileManagerOptions options;
+  options.cdRoots = std::vector<std::string>{};
+  options.executablePath = (dir / "player").string();
+  TVrFileManager installed(state, options);
+  installed.SetPrompter(&asked);
+  ProjectContext ctx{state, installed};
+  ctx.hooks = &hooks;
+  ctx.startedWithProjectFolder = false;
+  TProject project(std::move(ctx));
+  EXPECT_TRUE(state.TerminateRequested);
+  EXPECT_FALSE(project.InstallationFound());
+  // "ディスクを入れてください" twice, then "終了します" captioned with the project's title, which
+  // is "情報" until a project file has been read.
+  const std::string information = "\x8F\xEE\x95\xF1";
+  EXPECT_EQ(asked.shown, (std::vector<std::pair<std::string, std::string>>{
+                             {kTextInsertDisk, information},
+                             {kTextInsertDisk, information},
+                             {kTextDefaultExitConfirm, information}}));
 }
 
 TEST(ProjectRules, NeverAskList) {

@@ -108,7 +108,7 @@ TEST_F(EngineTest, ConfirmQuitAsksWithTheTitleAndNoKeepsTheFlag) {
   unsetenv("LC_MESSAGES");
   for (const DialogAnswer answer : {DialogAnswer::No, DialogAnswer::Yes}) {
     BackendOptions options;
-    options.answer = answer;
+    options.answers = {answer};
     std::unique_ptr<Engine> engine = MakeEngine(options);
     engine->Start();
     setenv("LANG", "C", 1);
@@ -120,7 +120,7 @@ TEST_F(EngineTest, ConfirmQuitAsksWithTheTitleAndNoKeepsTheFlag) {
   }
   // In Japanese: "「Demo」を終了しますか？".
   BackendOptions options;
-  options.answer = DialogAnswer::No;
+  options.answers = {DialogAnswer::No};
   std::unique_ptr<Engine> engine = MakeEngine(options);
   engine->Start();
   setenv("LANG", "ja_JP.UTF-8", 1);

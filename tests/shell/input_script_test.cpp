@@ -75,7 +75,7 @@ TEST(CommandLine, HeadlessRunOptions) {
   EXPECT_EQ(cl.frames, 3u);
   EXPECT_EQ(cl.frameMs, 20u);
   EXPECT_EQ(cl.inputFile, "in.txt");
-  EXPECT_EQ(cl.answer, DialogAnswer::No);
+  EXPECT_EQ(cl.answers, std::vector<DialogAnswer>{DialogAnswer::No});
   ASSERT_EQ(cl.screenshots.size(), 2u);
   EXPECT_EQ(cl.screenshots[1].frame, 1u);
   EXPECT_EQ(cl.screenshots[1].path, "a:b.png");
@@ -83,6 +83,16 @@ TEST(CommandLine, HeadlessRunOptions) {
   EXPECT_EQ(cl.dumpVarsFile, "v.txt");
   EXPECT_EQ(cl.seed, 4294967295u);
   EXPECT_EQ(cl.gameArgs, (std::vector<std::string>{"game", "extra.dat"}));
+}
+
+TEST(CommandLine, AnswersAreAListOnePerDialog) {
+  EXPECT_EQ(ParseCommandLine({"--headless", "--answer", "ok,cancel,yes,no"}).answers,
+            (std::vector<DialogAnswer>{DialogAnswer::Ok, DialogAnswer::Cancel, DialogAnswer::Yes, DialogAnswer::No}));
+  EXPECT_EQ(ParseCommandLine({"--headless", "--answer=cancel"}).answers,
+            std::vector<DialogAnswer>{DialogAnswer::Cancel});
+  EXPECT_TRUE(ParseCommandLine({"--headless"}).answers.empty());
+  for (const char* bad : {"ok,", ",ok", "ok,,no", "", "OK", "ok;no"})
+    EXPECT_THROW(ParseCommandLine({"--headless", "--answer", bad}), EVornError) << bad;
 }
 
 TEST(CommandLine, ConfigInAnyCase) {

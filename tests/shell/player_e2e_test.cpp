@@ -82,8 +82,11 @@ TEST(PlayerRun, BadInputGivesAClearMessageAndAFailureStatus) {
       {{"/CONFIG"}, "settings dialog (/config) is not available yet"},
       {{"--Config", game.Path()}, "settings dialog (/config) is not available yet"},
   };
+  // Without a display: a windowed run's early error would also be shown in a box.
+  ProcessOptions noDisplay;
+  noDisplay.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY"};
   for (const auto& c : cases) {
-    const ProcessResult r = RunProcess(kPlayer, c.args);
+    const ProcessResult r = RunProcess(kPlayer, c.args, noDisplay);
     EXPECT_NE(r.exitStatus, 0) << c.message;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("AddressSanitizer"), std::string::npos) << r.err;

@@ -56,6 +56,7 @@ TEST(IniFile, MalformedLinesAreReportedWithTheirNumber) {
       {"\n\n[Sound\n", "game.ini line 3: section header without a closing ']'"},
       {"[]\n", "game.ini line 1: empty section name"},
       {"[Sound]\n=5\n", "game.ini line 2: an entry without a key name"},
+      {"[Sound] Video\n", "game.ini line 1: unexpected text after the section header: \"Video\""},
   };
   for (const auto& c : cases) {
     try {
@@ -94,6 +95,18 @@ TEST(IniFile, WritingKeepsUnknownSectionsKeysAndComments) {
   EXPECT_FALSE(back.DirectSound);
   EXPECT_EQ(back.DelayTime, 200);
   EXPECT_TRUE(back.UseWMP);
+}
+
+TEST(IniFile, HeaderCommentsAndAByteOrderMarkAreReadAndKept) {
+  const std::string original = "\xEF\xBB\xBF[Sound] ; sound settings\r\nDelayTime=300\r\n[Video]# video\r\nUseWMP=1\r\n";
+  IniFile ini = IniFile::Parse(original, "game.ini");
+  const PlayerSettings s = ReadPlayerSettings(ini);
+  EXPECT_EQ(s.DelayTime, 300);
+  EXPECT_TRUE(s.UseWMP);
+  EXPECT_EQ(ini.Serialize(), original);
+  ini.WriteInteger("Sound", "DelayTime", 400);
+  EXPECT_EQ(ini.Serialize(),
+            "\xEF\xBB\xBF[Sound] ; sound settings\r\nDelayTime=400\r\n[Video]# video\r\nUseWMP=1\r\n");
 }
 
 TEST(IniFile, NewKeysGoBeforeTheBlankLinesEndingTheirSection) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "script/call_man.h"
@@ -24,6 +25,8 @@ struct GameSpec {
   std::string endPage;  // empty: none
   int width = 640, height = 480;
   PageSources pages;
+  // Folders of a multi-disk game (UTF-8, e.g. "disk2") and the disk each lies on.
+  std::vector<std::pair<std::string, int>> diskFolders;
 };
 
 // Writes vorn.vpb and every page into `folder` (created when missing).

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +33,54 @@ pid_t StartProcess(const std::string& program, const std::vector<std::string>& a
 // Ends a process started by StartProcess (SIGTERM, then SIGKILL after the limit); returns
 // its exit status as RunProcess reports it.
 int StopProcess(pid_t pid, int timeoutSeconds = 20);
+
+// A program running in the background for tests that signal it or watch it wait: its
+// standard output and error go to files read at any time. The destructor kills what is
+// still running.
+class BackgroundProcess {
+ public:
+  BackgroundProcess(const std::string& program, const std::vector<std::string>& args,
+                    const ProcessOptions& options = {});
+  ~BackgroundProcess();
+  BackgroundProcess(const BackgroundProcess&) = delete;
+  BackgroundProcess& operator=(const BackgroundProcess&) = delete;
+
+  bool Started() const { return pid_ > 0; }
+  void Signal(int signo);
+  // Waits up to the limit; the exit status as RunProcess reports it, or -1 when it still runs.
+  int Wait(int timeoutMs);
+  // Waits up to the limit until standard error contains text; false when it did not.
+  bool WaitForErr(const std::string& text, int timeoutMs);
+  // Waits up to the limit until the process has a handler for the signal (it is far enough
+  // into its start to catch it); false when it did not.
+  bool WaitForHandler(int signo, int timeoutMs);
+  std::string Err() const;
+  std::string Out() const;
+
+ private:
+  pid_t pid_ = -1;
+  int status_ = -1;
+  std::string outPath_;
+  std::string errPath_;
+};
+
+// Polls a condition every 20 ms up to the limit; its last value.
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs);
+
+// A virtual X server (Xvfb) on a free display, for windowed runs that the test itself
+// signals; ended by the destructor. Display() is empty when Xvfb could not start.
+class VirtualDisplay {
+ public:
+  VirtualDisplay();
+  ~VirtualDisplay();
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+  const std::string& Display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
 
 // A fresh empty folder under the system's temporary folder; removed with its content by
 // the destructor.

@@ -49,13 +49,22 @@ void CollectFiles(const std::string& root, const std::string& sub, std::vector<s
   }
 }
 
-std::string ToVirtual(const std::string& relUtf8) {
-  std::string cp = Utf8ToCp932(relUtf8);
-  if (Cp932ToUtf8(cp) != relUtf8) {
-    throw EVornError(relUtf8 + ": the file name has characters that Shift-JIS cannot hold");
+// A path below the folder as a virtual name. Names on disk are UTF-8, or raw Shift-JIS bytes
+// (a Japanese archive unpacked without converting its names), which are packed as they are.
+std::string ToVirtual(const std::string& rel) {
+  std::string out;
+  size_t start = 0;
+  for (;;) {
+    const size_t slash = rel.find('/', start);
+    const std::string part = rel.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    const std::string cp = NameResolver::DiskNameToVirtual(part);
+    if (IsValidUtf8(part) && Cp932ToUtf8(cp) != part)
+      throw EVornError(rel + ": the file name has characters that Shift-JIS cannot hold");
+    out += cp;
+    if (slash == std::string::npos) return out;
+    out += '\\';
+    start = slash + 1;
   }
-  std::replace(cp.begin(), cp.end(), '/', '\\');
-  return cp;
 }
 
 // Fills a folder collection with every file of the folder.
