@@ -181,6 +181,19 @@ TEST(Layout, CellSizesFollowTheStyle) {
   EXPECT_EQ(cells[2].y, 0);
 }
 
+TEST(Layout, RubyWiderThanItsBaseTakesOnlyTheBasesWidth) {
+  TViZaze z = Engine(36);
+  // Seven ruby characters over one base: the base cell keeps its width (the ruby is drawn
+  // over it and its neighbours) and gains the ruby band in height; the group stays whole.
+  const TWdPages pages = LayOut(z, "あい<RUBY VALUE=ながいながいるび>漢字</RUBY>う");
+  EXPECT_EQ(Describe(pages), "あい|漢字う");
+  const auto& group = pages[0].rows[1].cells;
+  EXPECT_EQ(group[0].width, 12);
+  EXPECT_EQ(group[0].height, 18);
+  EXPECT_EQ(group[2].y, 6);  // the plain character shares the bottom line
+  EXPECT_EQ(pages[0].rows[1].height, 18);
+}
+
 TEST(Layout, PicturesAndTheRoomTheyTake) {
   PictureMetrics m;
   m.pictures["big"] = {40, 30};

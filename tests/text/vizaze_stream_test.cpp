@@ -292,3 +292,85 @@ TEST(ViZazeStream, GeneratedGlyphsAreNotStored) {
 
 }  // namespace
 }  // namespace vorn
+
+namespace vorn {
+namespace {
+
+TViZaze SomeSettings() {
+  TViZaze z;
+  z.originX = 3;
+  z.originY = 4;
+  z.fontSize = 22;
+  z.fontName = "x";
+  z.color = 0x010203;
+  z.height = 100;
+  z.width = 200;
+  z.antialias = 0;
+  z.lineSpace = 5;
+  z.paging = false;
+  z.linkColor = 7;
+  z.hoverColor = 8;
+  z.fadeTime = 9;
+  z.borderColor = 10;
+  z.alpha = 300;
+  z.paused = true;
+  z.caretX = 11;
+  z.caretY = 12;
+  z.waitRate = 128;
+  z.eventsEnabled = true;
+  z.shadowColor = 13;
+  z.borderWidth = 2;
+  z.shadowOffset = 3;
+  return z;
+}
+
+TEST(TextState, FieldsInOrderWithTheirVersionGates) {
+  const TViZaze z = SomeSettings();
+  for (int version : {109, 110, 111}) {
+    MemoryStream m;
+    BinaryWriter w(m);
+    z.SaveState(w, version);
+    // 16 int32, one string of one byte, three flags; then the shadow colour from 110 and the
+    // border width and shadow offset after 110.
+    const size_t expected = 4 * 16 + 5 + 3 + (version >= 110 ? 4 : 0) + (version > 110 ? 8 : 0);
+    EXPECT_EQ(m.Data().size(), expected) << version;
+    int32_t first = 0, third = 0;
+    std::memcpy(&first, m.Data().data(), 4);
+    std::memcpy(&third, m.Data().data() + 8, 4);
+    EXPECT_EQ(first, 3);   // origin x
+    EXPECT_EQ(third, 22);  // font size
+
+    TViZaze back;
+    MemoryView v(m.Data());
+    BinaryReader r(v, "text state");
+    back.LoadState(r, version);
+    EXPECT_EQ(back.fontName, "x");
+    EXPECT_EQ(back.alpha, 300);
+    EXPECT_FALSE(back.paging);
+    EXPECT_TRUE(back.paused);
+    EXPECT_TRUE(back.eventsEnabled);
+    EXPECT_EQ(back.waitRate, 128);
+    EXPECT_EQ(back.caretY, 12);
+    EXPECT_EQ(back.shadowColor, version >= 110 ? 13 : 0);
+    EXPECT_EQ(back.borderWidth, version > 110 ? 2 : 0);
+    EXPECT_EQ(back.shadowOffset, version > 110 ? 3 : 0);
+    EXPECT_TRUE(r.AtEnd());
+  }
+}
+
+TEST(TextState, ADamagedRecordChangesNothing) {
+  const TViZaze z = SomeSettings();
+  MemoryStream m;
+  BinaryWriter w(m);
+  z.SaveState(w, 140);
+  const std::vector<uint8_t> bytes(m.Data().begin(), m.Data().end() - 3);
+  TViZaze back;
+  MemoryView v(bytes);
+  BinaryReader r(v, "text state");
+  EXPECT_THROW(back.LoadState(r, 140), EFormatError);
+  EXPECT_EQ(back.fontSize, 12);
+  EXPECT_EQ(back.originX, 0);
+}
+
+}  // namespace
+}  // namespace vorn
