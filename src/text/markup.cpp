@@ -196,7 +196,7 @@ class Interpreter {
     vals_.borderColor.Push(ColorValue(a, "BCOLOR", vals_.borderColor.Top()));
     vals_.shadowColor.Push(ColorValue(a, "SCOLOR", vals_.shadowColor.Top()));
     const std::optional<std::string>* name = a.Find("NAME");
-    vals_.fontName.Push(name ? name->value_or(std::string()) : vals_.fontName.Top());
+    vals_.fontName.Push(name && *name ? **name : vals_.fontName.Top());
     vals_.borderWidth.Push(WidthValue(a, "BORDER", vals_.borderWidth.Top()));
     vals_.shadowOffset.Push(WidthValue(a, "SHADOW", vals_.shadowOffset.Top()));
   }

@@ -80,10 +80,16 @@ TEST(Markup, FontPushesEveryStackAndCloseTagPopsThem) {
   EXPECT_EQ(CharAt(z, 3).Style(), b);
   EXPECT_EQ(CharAt(z, 4).Style(), a);
   EXPECT_EQ(CharAt(z, 5).Style(), a);  // a closing tag too many pops nothing
+
   // Equal styles are one object.
   EXPECT_EQ(CharAt(z, 0).decorate, CharAt(z, 5).decorate);
   EXPECT_EQ(CharAt(z, 1).decorate, CharAt(z, 3).decorate);
   EXPECT_EQ(z.Styles().Count(), 2);
+  // A bare NAME keeps the current face; an empty one stands for the window's.
+  TViZaze y;
+  ParseUtf8(y, "<FONT NAME=a><FONT NAME>b<FONT NAME=\"\">c");
+  EXPECT_EQ(CharAt(y, 0).Style().fontName, "a");
+  EXPECT_EQ(CharAt(y, 1).Style().fontName, "");
 }
 
 TEST(Markup, BorderAndShadowValues) {
