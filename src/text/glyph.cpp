@@ -9,27 +9,55 @@ namespace {
 const TDecorate kNoStyle;
 }
 
-TDecorateList::Ref TDecorateList::Intern(const TDecorate& d) {
-  for (const Ref& r : items_)
-    if (*r == d) return r;
-  items_.push_back(std::make_shared<TDecorate>(d));
+namespace {
+size_t HashOf(const TDecorate& d) {
+  size_t h = std::hash<std::string>()(d.fontName) ^ (std::hash<std::string>()(d.ruby) * 31);
+  for (int64_t v : {int64_t{d.color}, int64_t{d.borderColor}, int64_t{d.shadowColor}, int64_t{d.size},
+                    int64_t{d.style}, int64_t{d.noBreak}, int64_t{d.borderWidth}, int64_t{d.shadowOffset}})
+    h = h * 1000003u ^ std::hash<int64_t>()(v);
+  return h;
+}
+}  // namespace
+
+const TDecorateList::Ref* TDecorateList::Find(const TDecorate& d) const {
+  auto [first, last] = index_.equal_range(HashOf(d));
+  for (auto it = first; it != last; ++it)
+    if (*items_[it->second] == d) return &items_[it->second];
+  return nullptr;
+}
+
+const TDecorateList::Ref& TDecorateList::Append(TDecorate d) {
+  index_.emplace(HashOf(d), items_.size());
+  items_.push_back(std::make_shared<TDecorate>(std::move(d)));
   return items_.back();
+}
+
+TDecorateList::Ref TDecorateList::Intern(const TDecorate& d) {
+  if (const Ref* found = Find(d)) return *found;
+  return Append(d);
 }
 
 void TDecorateList::Change(Ref& ref, const std::function<void(TDecorate&)>& edit) {
   TDecorate wanted = ref ? *ref : TDecorate();
   edit(wanted);
-  for (const Ref& r : items_)
-    if (*r == wanted) {
-      ref = r;
-      return;
-    }
-  if (ref && Users(ref) == 1 && IndexOf(ref.get()) >= 0) {
-    *ref = std::move(wanted);
+  if (const Ref* found = Find(wanted)) {
+    ref = *found;
     return;
   }
-  items_.push_back(std::make_shared<TDecorate>(std::move(wanted)));
-  ref = items_.back();
+  const int at = ref && Users(ref) == 1 ? IndexOf(ref.get()) : -1;
+  if (at >= 0) {
+    // Its only user: the style changes in place and is filed under its new hash.
+    auto [first, last] = index_.equal_range(HashOf(*ref));
+    for (auto it = first; it != last; ++it)
+      if (it->second == static_cast<size_t>(at)) {
+        index_.erase(it);
+        break;
+      }
+    *ref = std::move(wanted);
+    index_.emplace(HashOf(*ref), static_cast<size_t>(at));
+    return;
+  }
+  ref = Append(std::move(wanted));
 }
 
 int TDecorateList::IndexOf(const TDecorate* d) const {

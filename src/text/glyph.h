@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace vorn {
@@ -79,11 +80,20 @@ class TDecorateList {
   int Count() const { return static_cast<int>(items_.size()); }
   const Ref& At(int i) const { return items_.at(static_cast<size_t>(i)); }
   int IndexOf(const TDecorate* d) const;
-  void Clear() { items_.clear(); }
+  void Clear() {
+    items_.clear();
+    index_.clear();
+  }
   static long Users(const Ref& r) { return r ? r.use_count() - 1 : 0; }
 
  private:
+  const Ref* Find(const TDecorate& d) const;
+  const Ref& Append(TDecorate d);
+
   std::vector<Ref> items_;
+  // Styles by the hash of their fields, so that a text with many styles interns each in
+  // constant time.
+  std::unordered_multimap<size_t, size_t> index_;
 };
 
 class TWdGlyph {

@@ -148,12 +148,12 @@ void TWdPage::SaveState(BinaryWriter& w) const {
   std::string events;
   for (size_t i = 0; i < pendingEvents_.size(); ++i) events += (i ? "\t" : "") + pendingEvents_[i];
   w.CountedString(events);
+  // A glyph still fading is saved as shown.
+  std::vector<std::vector<bool>> fading(rows.size());
+  for (size_t r = 0; r < rows.size(); ++r) fading[r].resize(rows[r].cells.size());
+  for (const CellPos p : fading_) fading[static_cast<size_t>(p.row)][static_cast<size_t>(p.cell)] = true;
   for (size_t r = 0; r < rows.size(); ++r)
-    for (size_t c = 0; c < rows[r].cells.size(); ++c) {
-      const CellPos p{static_cast<int32_t>(r), static_cast<int32_t>(c)};
-      const bool fading = std::find(fading_.begin(), fading_.end(), p) != fading_.end();
-      w.I32(fading ? 255 : rows[r].cells[c].opacity);
-    }
+    for (size_t c = 0; c < rows[r].cells.size(); ++c) w.I32(fading[r][c] ? 255 : rows[r].cells[c].opacity);
 }
 
 void TWdPage::LoadState(BinaryReader& r, TTextSettings& s) {

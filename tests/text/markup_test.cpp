@@ -233,10 +233,24 @@ TEST(DecorateList, ChangeMovesSharesOrEditsInPlace) {
   // a is the only user of its style now: changed in place, no new style.
   z.ChangeStyle(0, [](TDecorate& d) { d.color = 6; });
   EXPECT_EQ(z.Styles().Count(), 3);
+
   // Changing b into c's style moves it to c's object.
   z.ChangeStyle(1, [](TDecorate& d) { d.style = kStyleBold; });
   EXPECT_EQ(CharAt(z, 1).decorate, CharAt(z, 2).decorate);
   EXPECT_EQ(TDecorateList::Users(CharAt(z, 2).decorate), 2);
+}
+
+TEST(DecorateList, AStyleChangedInPlaceIsFoundUnderItsNewValueOnly) {
+  TDecorateList list;
+  const TDecorate plain;
+  TDecorateList::Ref ref = list.Intern(plain);
+  list.Change(ref, [](TDecorate& d) { d.color = 6; });  // its only user: changed in place
+  EXPECT_EQ(list.Count(), 1);
+  TDecorate six;
+  six.color = 6;
+  EXPECT_EQ(list.Intern(six), ref);
+  EXPECT_NE(list.Intern(plain), ref);
+  EXPECT_EQ(list.Count(), 2);
 }
 
 }  // namespace
