@@ -120,12 +120,14 @@ class TWdGlyphOf : public Base {
 // Common part of the visible glyphs.
 class TWdReal : public TWdGlyph {
  public:
+  static bool Is(const TWdGlyph& g) { return g.Visible(); }
   std::string link;  // link target; empty = no link
   int32_t wait = 0;  // reveal cost in ms at a wait rate of 256
 };
 
 class TWdChar : public TWdGlyphOf<TWdChar, TWdReal> {
  public:
+  static bool Is(const TWdGlyph& g) { return g.IsChar(); }
   uint8_t Kind() const override { return wkChar; }
   uint16_t code = 0;  // one byte, or Shift-JIS lead * 256 + trail
   TDecorateList::Ref decorate;
@@ -143,6 +145,7 @@ class TWdVarChar final : public TWdChar {
 
 class TWdImg final : public TWdGlyphOf<TWdImg, TWdReal> {
  public:
+  static bool Is(const TWdGlyph& g) { return g.Kind() == wkImg; }
   uint8_t Kind() const override { return wkImg; }
   std::string file;
   uint8_t align = kAlignBottom;
@@ -153,12 +156,14 @@ class TWdImg final : public TWdGlyphOf<TWdImg, TWdReal> {
 
 class TWdOpeAlign final : public TWdGlyphOf<TWdOpeAlign, TWdGlyph> {
  public:
+  static bool Is(const TWdGlyph& g) { return g.Kind() == wkAlign; }
   uint8_t Kind() const override { return wkAlign; }
   uint8_t align = kAlignLeft;
 };
 
 class TWdOpeReturn : public TWdGlyphOf<TWdOpeReturn, TWdGlyph> {
  public:
+  static bool Is(const TWdGlyph& g) { return g.IsReturn(); }
   uint8_t Kind() const override { return wkReturn; }
   bool clear = false;  // the next row starts a new page
 };
@@ -182,6 +187,7 @@ class TWdOpeUndent final : public TWdGlyphOf<TWdOpeUndent, TWdGlyph> {
 
 class TWdOpeEvent final : public TWdGlyphOf<TWdOpeEvent, TWdGlyph> {
  public:
+  static bool Is(const TWdGlyph& g) { return g.Kind() == wkEvent; }
   uint8_t Kind() const override { return wkEvent; }
   std::string value;
   bool end = false;  // stops the reveal for the tick it fires in
@@ -190,6 +196,7 @@ class TWdOpeEvent final : public TWdGlyphOf<TWdOpeEvent, TWdGlyph> {
 // A value shown in the text: an expression evaluated when the text is laid out.
 class TWdOpeVar : public TWdGlyphOf<TWdOpeVar, TWdGlyph> {
  public:
+  static bool Is(const TWdGlyph& g) { return g.IsVar(); }
   uint8_t Kind() const override { return wkVar; }
   std::string expression;  // the expression text; the captured-value key
   // Texts compiled before the expression text was stored carry the compiled form instead.
@@ -211,6 +218,7 @@ class TWdOpeHistChar final : public TWdOpeVar {
 // The hanging indent at the start of a row.
 class TWdSpace final : public TWdGlyphOf<TWdSpace, TWdGlyph> {
  public:
+  static bool Is(const TWdGlyph& g) { return g.Kind() == wkSpace; }
   uint8_t Kind() const override { return wkSpace; }
   int32_t width = 0;
 };
@@ -218,35 +226,14 @@ class TWdSpace final : public TWdGlyphOf<TWdSpace, TWdGlyph> {
 // A fresh glyph of a stored kind, or null for a code the stream does not know.
 std::unique_ptr<TWdGlyph> CreateStoredGlyph(uint8_t kind);
 
-// Downcast by kind; null when g is of another kind family.
+// Downcast by kind; null when g is not of T's kind family (T::Is decides).
 template <class T>
-T* GlyphAs(TWdGlyph* g);
-template <>
-inline TWdChar* GlyphAs<TWdChar>(TWdGlyph* g) { return g && g->IsChar() ? static_cast<TWdChar*>(g) : nullptr; }
-template <>
-inline TWdReal* GlyphAs<TWdReal>(TWdGlyph* g) { return g && g->Visible() ? static_cast<TWdReal*>(g) : nullptr; }
-template <>
-inline TWdOpeVar* GlyphAs<TWdOpeVar>(TWdGlyph* g) { return g && g->IsVar() ? static_cast<TWdOpeVar*>(g) : nullptr; }
-template <>
-inline TWdOpeReturn* GlyphAs<TWdOpeReturn>(TWdGlyph* g) {
-  return g && g->IsReturn() ? static_cast<TWdOpeReturn*>(g) : nullptr;
+T* GlyphAs(TWdGlyph* g) {
+  return g && T::Is(*g) ? static_cast<T*>(g) : nullptr;
 }
-template <>
-inline TWdImg* GlyphAs<TWdImg>(TWdGlyph* g) { return g && g->Kind() == wkImg ? static_cast<TWdImg*>(g) : nullptr; }
-template <>
-inline TWdOpeEvent* GlyphAs<TWdOpeEvent>(TWdGlyph* g) {
-  return g && g->Kind() == wkEvent ? static_cast<TWdOpeEvent*>(g) : nullptr;
-}
-template <>
-inline TWdOpeAlign* GlyphAs<TWdOpeAlign>(TWdGlyph* g) {
-  return g && g->Kind() == wkAlign ? static_cast<TWdOpeAlign*>(g) : nullptr;
-}
-template <>
-inline TWdSpace* GlyphAs<TWdSpace>(TWdGlyph* g) { return g && g->Kind() == wkSpace ? static_cast<TWdSpace*>(g) : nullptr; }
-
 template <class T>
 const T* GlyphAs(const TWdGlyph* g) {
-  return GlyphAs<T>(const_cast<TWdGlyph*>(g));
+  return g && T::Is(*g) ? static_cast<const T*>(g) : nullptr;
 }
 
 // The style a glyph lays out and breaks with: characters and variables their decoration,
