@@ -96,7 +96,7 @@ class Tokenizer {
       return end;
     }
     Flush();
-    cur_ = "<";
+    cur_ += '<';  // Flush left cur_ empty
     depth_ = 1;
     return i + 1;
   }
