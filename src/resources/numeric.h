@@ -29,6 +29,13 @@ inline int32_t MulWrap(int32_t a, int32_t b) { return Wrap32(int64_t{a} * b); }
 inline int32_t TruncDiv(int32_t a, int32_t b) { return Wrap32(int64_t{a} / b); }
 inline int32_t TruncMod(int32_t a, int32_t b) { return Wrap32(int64_t{a} % b); }
 
+// Saturation to the int32 range: positions and sizes that add up past it stay at its edge
+// instead of wrapping to the other side.
+inline int32_t Sat32(int64_t v) {
+  return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+}
+inline int32_t SatAdd(int32_t a, int64_t b) { return Sat32(int64_t{a} + b); }
+
 // Truncation toward zero of a real that the caller knows lies in int64 range.
 inline int64_t Trunc(long double v) { return static_cast<int64_t>(std::trunc(v)); }
 

@@ -151,7 +151,11 @@ class SourceBinder final : public RecordIO {
 
   void Block(std::vector<uint8_t>& bytes, const char* field) override {
     const std::string* t = Take(field);
-    bytes = CompileMessageText(t ? Utf8ToCp932(source_text::UnquoteMessage(*t)) : std::string());
+    try {
+      bytes = CompileMessageText(t ? Utf8ToCp932(source_text::UnquoteMessage(*t)) : std::string());
+    } catch (const EVornError& err) {
+      where_.Fail("message text: " + Cp932ToUtf8(err.what()));
+    }
   }
 
   void Properties(PropertySlots& slots) override {

@@ -45,8 +45,8 @@ std::unique_ptr<TPage> CompilePageSource(const std::string& text, const std::str
 // A project description (UTF-8 "key = value" lines) into project settings.
 TProjectSetting CompileProjectSource(const std::string& text, const std::string& fileName = "project.vpj");
 
-// The compiled message text of TextIns from a CP932 text: characters, "\n" a line break,
-// "\p" a line break that starts a new page.
+// The compiled message text of TextIns from a CP932 markup text (raises EVornError for
+// markup the player would refuse).
 std::vector<uint8_t> CompileMessageText(const std::string& cp932Text);
 
 }  // namespace vorn

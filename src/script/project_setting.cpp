@@ -3,6 +3,7 @@
 #include "script/project_setting.h"
 
 #include "resources/error.h"
+#include "resources/field_io.h"
 #include "resources/stream.h"
 #include "resources/vr_texts.h"
 
@@ -13,22 +14,6 @@ const char kTextUnsupportedVersion[] =
     "\x82\xb5\x82\xc4\x82\xa2\x82\xdc\x82\xb9\x82\xf1";
 
 namespace {
-
-struct ReadIO {
-  BinaryReader& r;
-  void Int(int32_t& v, const char* f) { v = r.I32(f); }
-  void Byte(uint8_t& v, const char* f) { v = r.U8(f); }
-  void Bool(bool& v, const char* f) { v = r.Bool(f); }
-  void Str(std::string& v, const char* f) { v = r.CountedString(f); }
-};
-
-struct WriteIO {
-  BinaryWriter& w;
-  void Int(int32_t& v, const char*) { w.I32(v); }
-  void Byte(uint8_t& v, const char*) { w.U8(v); }
-  void Bool(bool& v, const char*) { w.Bool(v); }
-  void Str(std::string& v, const char*) { w.CountedString(v); }
-};
 
 // Smallest variable record: type byte and an empty name.
 constexpr size_t kMinVariableSize = 1 + 4;
@@ -69,7 +54,7 @@ void TProjectSetting::LoadFromStream(BinaryReader& r) {
   *this = TProjectSetting();
   version = r.I32("version");
   if (version > kProjectVersionMax) throw EVornError(kTextUnsupportedVersion);
-  ReadIO io{r};
+  FieldReader io{r};
   Transfer(io);
   int32_t n = r.Count("project variable count", kMinVariableSize);
   for (int32_t i = 0; i < n; ++i) {
@@ -90,7 +75,7 @@ void TProjectSetting::LoadFromStream(BinaryReader& r) {
 
 void TProjectSetting::SaveToStream(BinaryWriter& w) const {
   w.I32(version);
-  WriteIO io{w};
+  FieldWriter io{w};
   const_cast<TProjectSetting*>(this)->Transfer(io);  // writing leaves the fields unchanged
   w.I32(static_cast<int32_t>(variables.size()));
   for (const auto& v : variables) {
