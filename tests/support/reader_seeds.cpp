@@ -72,26 +72,29 @@ std::vector<SeedBytes> PageSeeds() {
   return seeds;
 }
 
-namespace {
-
 TProjectSetting SampleProject(int version) {
   TProjectSetting s;
   s.version = version;
   s.title = "Demo";
   s.screenWidth = 800;
   s.screenHeight = 600;
+  s.fullScreenWidth = 1024;
+  s.fullScreenHeight = 768;
   s.startPage = "start.vsb";
   s.endPage = "end.vsb";
   s.registryKey = "VornDemo";
+  s.idCode = 12345;
+  s.keepStatus = true;
+  s.reserved106 = 7;
   s.neverAskExtensions = ".avi";
+  s.pauseWhenInactive = true;
+  s.reserved114 = 9;
+  s.toolbarVisible = false;
   s.diskChangeMessage = "disk %d";
   s.exitMessage = "bye";
   s.folders.Add("data\\", 2);
-  s.folders.Add("bgm\\", 3);
   return s;
 }
-
-}  // namespace
 
 std::vector<SeedBytes> ProjectSeeds() {
   const std::vector<RawProjectVariable> vars = {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "script/project_setting.h"
 #include "support/archive_fixture.h"
 
 namespace vorn::testing {
@@ -25,6 +26,9 @@ const std::vector<std::string>& SeedPageSources();
 // Each of them compiled (as "main.vsb": its jumps name itself).
 std::vector<SeedBytes> PageSeeds();
 
+// A project setting with every field away from its default and one folder ("data\" on
+// disk 2); start page "start.vsb", end page "end.vsb".
+TProjectSetting SampleProject(int version);
 // Project files at old and new versions with typed variables and a folder list; their start
 // page is "start.vsb" and their end page "end.vsb" (not before version 110).
 std::vector<SeedBytes> ProjectSeeds();
