@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -47,7 +48,12 @@ struct Workspace {
     files->SetBaseFolder(folder + "base");
     smallParts->SetBaseFolder(folder + "base");
   }
-  ~Workspace() { Clean(); }
+  ~Workspace() {
+    files.reset();
+    smallParts.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
 
   void Clean() const {
     for (const char* name : {"game.dat", "game", "game.ext"}) ::unlink((folder + name).c_str());

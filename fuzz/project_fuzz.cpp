@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -53,8 +54,8 @@ struct Workspace {
   }
   ~Workspace() {
     files.reset();
-    ::rmdir((folder + "base").c_str());
-    ::rmdir(folder.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
   }
 
   void Put(const std::string& name, const std::vector<uint8_t>& bytes) const {
