@@ -269,12 +269,12 @@ std::unique_ptr<TPage> PageBuilder::Build(const std::string& text) {
   std::vector<std::string> lines = source_text::SplitLines(text);
   for (size_t i = 0; i < lines.size(); ++i) {
     int lineNo = static_cast<int>(i) + 1;
-    auto [column, content] = source_text::Indentation(lines[i]);
-    if (content.empty() || content.rfind("//", 0) == 0) continue;
-    // A line ending in ';' goes on in the next non-blank line.
+    auto [column, content] = source_text::Indentation(source_text::StripComment(lines[i]));
+    if (content.empty()) continue;
+    // A line ending in ';' goes on in the next line that is not blank or only a comment.
     while (source_text::EndsWithSeparator(content) && i + 1 < lines.size()) {
-      std::string next = Trim(lines[++i]);
-      if (next.empty() || next.rfind("//", 0) == 0) continue;
+      std::string next = Trim(source_text::StripComment(lines[++i]));
+      if (next.empty()) continue;
       content += " " + next;
     }
     Line(lineNo, column, content);
@@ -313,6 +313,7 @@ void PageBuilder::Directive(const Where& where, const std::string& content) {
   int32_t n = 0;
   if (EqualsNoCase(word, "version")) {
     if (!ParseInt(value, n)) where.Fail("%version needs a number");
+    if (!PageVersionReadable(n)) where.Fail(PageVersionRangeText(n));
     page_->version = n;
   } else if (EqualsNoCase(word, "result")) {
     static const std::pair<const char*, int> kTypes[] = {
@@ -545,7 +546,15 @@ void PageCompiler::AddSource(const std::string& pageName, const std::string& fil
   sources_.push_back({pageName, fileName, text});
 }
 
+bool PageVersionReadable(int version) { return version >= kPageVersionMin && version <= kPageVersionMax; }
+
+std::string PageVersionRangeText(int version) {
+  return "page version " + std::to_string(version) + " is outside " + std::to_string(kPageVersionMin) + ".." +
+         std::to_string(kPageVersionMax) + ", the versions the player reads";
+}
+
 std::vector<std::unique_ptr<TPage>> PageCompiler::Compile(int version) {
+  if (!PageVersionReadable(version)) throw ECompileError(PageVersionRangeText(version));
   std::vector<Fixup> fixups;
   std::vector<std::unique_ptr<TPage>> pages;
   for (const Source& s : sources_) {

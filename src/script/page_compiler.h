@@ -27,7 +27,8 @@ class PageCompiler {
 
   // Compiles every added page together, so Jump, Call, PCReset, Reset and GameSave can
   // name labels of each other. `version` is the page format written unless a source sets
-  // its own with "%version". Raises ECompileError.
+  // its own with "%version". Raises ECompileError, also for a version outside the range the
+  // player reads (kPageVersionMin..kPageVersionMax).
   std::vector<std::unique_ptr<TPage>> Compile(int version = kPageVersionMax);
 
  private:
@@ -36,6 +37,14 @@ class PageCompiler {
   };
   std::vector<Source> sources_;
 };
+
+// Page format versions the compiler writes: exactly those the player reads.
+bool PageVersionReadable(int version);
+// "page version N is outside 103..116, the versions the player reads".
+std::string PageVersionRangeText(int version);
+// Project file versions the compiler writes: from the oldest page format to the newest
+// project format the player reads.
+inline constexpr int kProjectSourceVersionMin = kPageVersionMin;
 
 // One page on its own (labels of other pages cannot be named).
 std::unique_ptr<TPage> CompilePageSource(const std::string& text, const std::string& pageName = "main.vsb",

@@ -54,17 +54,25 @@ TProjectSetting CompileProjectSource(const std::string& text, const std::string&
   std::vector<std::string> lines = source_text::SplitLines(text);
   for (size_t i = 0; i < lines.size(); ++i) {
     ProjectLine where{fileName, static_cast<int>(i) + 1};
-    std::string line = Trim(lines[i]);
-    if (line.empty() || line.rfind("//", 0) == 0 || line[0] == '#') continue;
+    // A "//" comment may end any line; "#" starts a comment line.
+    std::string line = Trim(source_text::StripComment(lines[i]));
+    if (line.empty() || line[0] == '#') continue;
     size_t eq = line.find('=');
     if (eq == std::string::npos) where.Fail("expected 'key = value'");
     std::string key = Trim(line.substr(0, eq));
     std::string value = Trim(line.substr(eq + 1));
+    if (!value.empty() && value[0] == '"' && !source_text::IsClosedQuote(value))
+      where.Fail("quoted value " + value + " does not end with its closing quote");
     std::string str = Utf8ToCp932(Unquote(value));
     std::string word = key.substr(0, key.find(' '));
     std::string rest = key.find(' ') == std::string::npos ? "" : Trim(key.substr(key.find(' ')));
 
-    if (EqualsNoCase(key, "version")) s.version = where.Int(value);
+    if (EqualsNoCase(key, "version")) {
+      s.version = where.Int(value);
+      if (s.version < kProjectSourceVersionMin || s.version > kProjectVersionMax)
+        where.Fail("project version " + value + " is outside " + std::to_string(kProjectSourceVersionMin) + ".." +
+                   std::to_string(kProjectVersionMax) + ", the versions the player reads");
+    }
     else if (EqualsNoCase(key, "title")) s.title = str;
     else if (EqualsNoCase(key, "screen")) std::tie(s.screenWidth, s.screenHeight) = where.Pair(value);
     else if (EqualsNoCase(key, "fullscreen")) std::tie(s.fullScreenWidth, s.fullScreenHeight) = where.Pair(value);

@@ -23,6 +23,26 @@ std::vector<std::string> SplitLines(std::string_view text) {
   return lines;
 }
 
+std::string StripComment(std::string_view line) {
+  bool quoted = false;
+  size_t end = line.size();
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted) {
+      if (c == '\\' && i + 1 < line.size()) ++i;
+      else if (c == '"') quoted = false;
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == '/' && i + 1 < line.size() && line[i + 1] == '/' &&
+               (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {
+      end = i;
+      break;
+    }
+  }
+  while (end > 0 && (line[end - 1] == ' ' || line[end - 1] == '\t')) --end;
+  return std::string(line.substr(0, end));
+}
+
 std::pair<int, std::string> Indentation(std::string_view line) {
   int column = 0;
   size_t i = 0;
@@ -111,6 +131,16 @@ bool EndsWithSeparator(std::string_view s) {
   std::string t = Trim(s);
   return !t.empty() && t.back() == ';' && last != std::string_view::npos && s[last] == ';' &&
          Trim(s.substr(last + 1)).empty();
+}
+
+bool IsClosedQuote(std::string_view raw) {
+  std::string s = Trim(raw);
+  if (s.empty() || s[0] != '"') return false;
+  for (size_t i = 1; i < s.size(); ++i) {
+    if (s[i] == '\\') ++i;
+    else if (s[i] == '"') return i + 1 == s.size();
+  }
+  return false;
 }
 
 std::string Unquote(std::string_view raw) {

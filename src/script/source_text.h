@@ -11,6 +11,10 @@ namespace vorn::source_text {
 
 // Lines without their CR/LF; a leading UTF-8 byte-order mark is dropped.
 std::vector<std::string> SplitLines(std::string_view text);
+// The line without its "//" comment: a "//" outside double-quoted literals that starts the
+// line or follows a blank begins a comment ("http://x" keeps its slashes). Trailing blanks of
+// what is left are removed too.
+std::string StripComment(std::string_view line);
 // Column of the first non-blank character (a tab counts four) and the trimmed rest.
 std::pair<int, std::string> Indentation(std::string_view line);
 std::string Trim(std::string_view s);
@@ -22,6 +26,8 @@ std::vector<std::string> SplitTopLevel(std::string_view s, char sep);
 size_t TopLevelColon(std::string_view s);
 // True when the text ends in ';' outside literals (the command goes on in the next line).
 bool EndsWithSeparator(std::string_view s);
+// True when s (trimmed, starting with '"') ends in a closing '"' that no backslash escapes.
+bool IsClosedQuote(std::string_view s);
 // "..." without its quotes and with \" and \\ unescaped; other text trimmed as it is.
 std::string Unquote(std::string_view s);
 // "..." without its quotes, escapes kept (the message-text compiler reads them).

@@ -11,6 +11,7 @@
 #include "resources/stream.h"
 #include "support/mutation_fuzz.h"
 #include "support/params_fixtures.h"
+#include "support/reader_seeds.h"
 
 namespace vorn {
 namespace {
@@ -20,17 +21,8 @@ using testing::FuzzFormat;
 constexpr int kIterations = 2000;
 constexpr uint64_t kSeed = 20261211;
 
-std::vector<uint8_t> StoredExpression(const std::string& text) {
-  TBuildVornParser b;
-  b.Compile(text);
-  MemoryStream m;
-  BinaryWriter w(m);
-  b.SaveToStream(w);
-  return m.Data();
-}
-
 FuzzFormat ExpressionFormat() {
-  FuzzFormat f{"expression stream", {}, [](const std::vector<uint8_t>& bytes) {
+  FuzzFormat f{"expression stream", testing::ExpressionSeeds(), [](const std::vector<uint8_t>& bytes) {
                  MemoryView v(bytes);
                  BinaryReader r(v, "expression");
                  TVornParser p;
@@ -42,10 +34,6 @@ FuzzFormat ExpressionFormat() {
                  vars.CreateVariable("s", PT_STR, SCOPE_GLOBAL)->Value().SetStr("abc");
                  p.Execute(vars);
                }};
-  for (const char* text : {"a = a + 1 * (2 - 3) / 4 % 5", "s = s ++ \"x\" ++ 2.5", "f = a == 1 & s <> \"q\" | FALSE",
-                           "x = a[1, i + 2] * 1.25 ++ \"s\"", "a = (a << 2) >> 1 ^ 7 | 8 & 9",
-                           "y = Max(Min(1, 2), -3) <> 4 & b", "f = a >= 1 & a <= 9 & a > 0 & a < 10 & -a <> 0"})
-    f.seeds.push_back(StoredExpression(text));
   return f;
 }
 

@@ -15,6 +15,7 @@
 #include "support/archive_fixture.h"
 #include "support/install_set_writer.h"
 #include "support/mutation_fuzz.h"
+#include "support/reader_seeds.h"
 
 namespace vorn {
 namespace {
@@ -23,17 +24,6 @@ using testing::FuzzFormat;
 
 constexpr int kIterations = 3000;
 constexpr uint64_t kSeed = 20261211;
-
-std::vector<test::ArchiveFixtureEntry> ArchiveEntries() {
-  std::vector<uint8_t> big(3000);
-  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 7 / 5);
-  return {
-      {"vorn.vpb", test::Bytes("project bytes"), false, 0x4A210000, true},
-      {"DATA\\bg.gal", big, false, 5, false},
-      {"se\\a.wav", test::Bytes("RIFF stored"), true, 0, true},
-      {"\x95\x5C\\\x8A\xBF.txt", test::Bytes("kanji"), false, 7, false},
-  };
-}
 
 // Opens the archive and reads every entry, as the file manager would.
 void ReadArchive(const std::vector<uint8_t>& bytes) {
@@ -48,7 +38,7 @@ void ReadArchive(const std::vector<uint8_t>& bytes) {
 }
 
 FuzzFormat ArchiveFormat(int version) {
-  return {"archive v" + std::to_string(version), {test::FixtureArchiveBytes(ArchiveEntries(), version)}, ReadArchive};
+  return {"archive v" + std::to_string(version), {testing::ArchiveSeed(version)}, ReadArchive};
 }
 
 TVornInstallSet SampleSet() {

@@ -6,38 +6,15 @@
 #include "script/page_compiler.h"
 #include "script/project_setting.h"
 #include "support/project_file_writer.h"
+#include "support/reader_seeds.h"
 
 namespace vorn {
 namespace {
 
-TProjectSetting Sample(int version) {
-  TProjectSetting s;
-  s.version = version;
-  s.title = "Demo";
-  s.screenWidth = 800;
-  s.screenHeight = 600;
-  s.fullScreenWidth = 1024;
-  s.fullScreenHeight = 768;
-  s.startPage = "start.vsb";
-  s.endPage = "end.vsb";
-  s.registryKey = "VornDemo";
-  s.idCode = 12345;
-  s.keepStatus = true;
-  s.reserved106 = 7;
-  s.neverAskExtensions = ".avi";
-  s.pauseWhenInactive = true;
-  s.reserved114 = 9;
-  s.toolbarVisible = false;
-  s.diskChangeMessage = "disk %d";
-  s.exitMessage = "bye";
-  s.folders.Add("data\\", 2);
-  return s;
-}
-
 TEST(ProjectFile, EachVersionGateReadsItsFields) {
   for (int version : {100, 103, 104, 105, 106, 108, 109, 110, 112, 113, 114, 115, 116}) {
     SCOPED_TRACE(version);
-    TProjectSetting written = Sample(version);
+    TProjectSetting written = testing::SampleProject(version);
     auto bytes = testing::WriteProjectFile(written, {});
     EXPECT_EQ(written.SaveToBytes(), bytes);  // the player's writer agrees
     TProjectSetting s;
@@ -66,7 +43,7 @@ TEST(ProjectFile, EachVersionGateReadsItsFields) {
 }
 
 TEST(ProjectFile, VariablesOfEveryTypeAndUnknownTypesSkipped) {
-  TProjectSetting base = Sample(116);
+  TProjectSetting base = testing::SampleProject(116);
   std::vector<testing::RawProjectVariable> vars = {
       {1, "count", {0x2A, 0, 0, 0}},
       {2, "ratio", {0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x3F}},  // 1.0
@@ -98,7 +75,7 @@ TEST(ProjectFile, DefaultsBeforeAnyFile) {
 }
 
 TEST(ProjectFile, NewerVersionIsRefusedWithTheMessage) {
-  auto bytes = testing::WriteProjectFile(Sample(116), {});
+  auto bytes = testing::WriteProjectFile(testing::SampleProject(116), {});
   bytes[0] = 117;
   TProjectSetting s;
   try {
@@ -112,14 +89,14 @@ TEST(ProjectFile, NewerVersionIsRefusedWithTheMessage) {
 }
 
 TEST(ProjectFile, DamagedFilesGiveAFormatError) {
-  auto bytes = testing::WriteProjectFile(Sample(116), {{4, "s", {1, 0, 0, 0, 'x'}}});
+  auto bytes = testing::WriteProjectFile(testing::SampleProject(116), {{4, "s", {1, 0, 0, 0, 'x'}}});
   for (size_t n = 0; n < bytes.size(); ++n) {
     TProjectSetting s;
     std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<long>(n));
     EXPECT_THROW(s.LoadFromBytes(cut), EFormatError) << n;
   }
   // A variable count far beyond the bytes left.
-  TProjectSetting s = Sample(116);
+  TProjectSetting s = testing::SampleProject(116);
   auto good = testing::WriteProjectFile(s, {});
   size_t countAt = good.size() - (4 + 4 + 5 + 4) - 4;  // the folder list follows the count
   good[countAt + 3] = 0x40;

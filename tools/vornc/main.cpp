@@ -32,9 +32,33 @@ std::string ReadFile(const fs::path& p) {
   return s.str();
 }
 
-// Written next to the target and renamed over it, so a failed run leaves no half file.
+// Written next to the target and renamed over it, so a failed run leaves no half file. The
+// disk layer's message names the native (UTF-8) path: it leaves as a native message.
 void WriteOutput(const fs::path& p, const std::vector<uint8_t>& bytes) {
-  disk::WriteFileAtomic(p.string(), bytes.data(), bytes.size());
+  try {
+    disk::WriteFileAtomic(p.string(), bytes.data(), bytes.size());
+  } catch (const EVornError& e) {
+    throw std::runtime_error(e.what());
+  }
+}
+
+// A page version from the command line; false when it is not a version the player reads.
+bool ParseVersion(const std::string& text, int& version) {
+  size_t used = 0;
+  try {
+    version = std::stoi(text, &used);
+  } catch (const std::exception&) {
+    return false;
+  }
+  return used == text.size() && PageVersionReadable(version);
+}
+
+// Messages for the terminal, in UTF-8: compile errors already are; the engine's own errors
+// carry CP932 text; anything else (file system errors) carries native UTF-8 paths.
+std::string ErrorText(const std::exception& e) {
+  if (dynamic_cast<const ECompileError*>(&e)) return e.what();
+  if (dynamic_cast<const EVornError*>(&e)) return Cp932ToUtf8(e.what());
+  return e.what();
 }
 
 int Dump(const fs::path& p) {
@@ -51,7 +75,8 @@ int Dump(const fs::path& p) {
     return 0;
   }
   TPage page;
-  PageLoadResult r = page.LoadFromBytes(p.filename().string(), bytes);
+  // The engine keeps names in CP932; the file name on disk is UTF-8.
+  PageLoadResult r = page.LoadFromBytes(Utf8ToCp932(p.filename().string()), bytes);
   if (r == PageLoadResult::TooNew) std::cout << "(version above " << kPageVersionMax << ": read as empty)\n";
   if (r == PageLoadResult::NeedsRebuild) std::cout << "(version below " << kPageVersionMin << ": rebuild)\n";
   std::cout << Cp932ToUtf8(DumpPage(page));
@@ -73,7 +98,13 @@ int main(int argc, char** argv) {
     std::vector<fs::path> sources;
     for (size_t i = 0; i < args.size(); ++i) {
       if (args[i] == "-o" && i + 1 < args.size()) outDir = args[++i];
-      else if (args[i] == "--version" && i + 1 < args.size()) version = std::stoi(args[++i]);
+      else if (args[i] == "--version" && i + 1 < args.size()) {
+        if (!ParseVersion(args[++i], version)) {
+          std::cerr << "vornc: --version " << args[i] << ": not a page version the player reads (" << kPageVersionMin
+                    << ".." << kPageVersionMax << ")\n";
+          return 2;
+        }
+      }
       else if (args[i] == "--root" && i + 1 < args.size()) root = args[++i];
       else if (!args[i].empty() && args[i][0] == '-') return Usage();
       else sources.emplace_back(args[i]);
@@ -104,7 +135,7 @@ int main(int argc, char** argv) {
     }
     return 0;
   } catch (const std::exception& e) {
-    std::cerr << "vornc: " << e.what() << "\n";
+    std::cerr << "vornc: " << ErrorText(e) << "\n";
     return 1;
   }
 }

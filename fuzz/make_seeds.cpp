@@ -1,0 +1,101 @@
+// vorn_fuzz_seeds OUTDIR SOURCEDIR: writes the seed corpus of every fuzz target, one folder
+// per target (OUTDIR/page, OUTDIR/png, ...), from the project's own writers and compilers and
+// the demo game's page sources. Run by the build; nothing of it is checked in.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "resources/archive.h"
+#include "resources/stream.h"
+#include "script/page_compiler.h"
+#include "support/reader_seeds.h"
+
+namespace fs = std::filesystem;
+using namespace vorn;
+using testing::SeedBytes;
+
+namespace {
+
+void WriteSeeds(const fs::path& out, const std::string& target, const std::vector<SeedBytes>& seeds) {
+  const fs::path folder = out / target;
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  for (size_t i = 0; i < seeds.size(); ++i) {
+    std::ofstream f(folder / ("seed-" + std::to_string(i)), std::ios::binary);
+    f.write(reinterpret_cast<const char*>(seeds[i].data()), static_cast<std::streamsize>(seeds[i].size()));
+    if (!f) throw std::runtime_error("cannot write " + (folder / ("seed-" + std::to_string(i))).string());
+  }
+}
+
+SeedBytes Prefixed(std::initializer_list<uint8_t> head, const SeedBytes& body) {
+  SeedBytes out(head);
+  out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+
+// The archive-from-file target's layouts (see archive_file_fuzz.cpp).
+std::vector<SeedBytes> ArchiveFileSeeds() {
+  std::vector<SeedBytes> seeds;
+  for (int version : {0, 99, 100, 101, 102}) seeds.push_back(Prefixed({0}, testing::ArchiveSeed(version)));
+  const SeedBytes archive = testing::ArchiveSeed(102);
+  // An executable with the archive appended behind its trailer.
+  MemoryStream exe;
+  const SeedBytes code(48, 0x90);
+  exe.Write(code.data(), code.size());
+  exe.Write(archive.data(), archive.size());
+  WriteExecutableTrailer(exe, static_cast<int64_t>(code.size()));
+  seeds.push_back(Prefixed({1}, exe.Data()));
+  // The index in the side file: the archive serves as both index and data.
+  SeedBytes side = Prefixed({2, static_cast<uint8_t>(archive.size()), static_cast<uint8_t>(archive.size() >> 8)}, archive);
+  side.insert(side.end(), archive.begin(), archive.end());
+  seeds.push_back(side);
+  seeds.push_back(Prefixed({3}, archive));
+  return seeds;
+}
+
+// The demo game's pages, compiled together as the build compiles them.
+std::vector<SeedBytes> DemoPages(const fs::path& sourceDir) {
+  PageCompiler compiler;
+  for (const auto& e : fs::directory_iterator(sourceDir / "examples/demo/pages")) {
+    if (e.path().extension() != ".vps") continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    compiler.AddSource(e.path().stem().string() + ".vsb", e.path().string(), text.str());
+  }
+  std::vector<SeedBytes> seeds;
+  for (const auto& page : compiler.Compile()) seeds.push_back(page->SaveToBytes());
+  return seeds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: vorn_fuzz_seeds OUTDIR SOURCEDIR\n";
+    return 2;
+  }
+  try {
+    const fs::path out = argv[1];
+    std::vector<SeedBytes> archives;
+    for (int version : {0, 99, 100, 101, 102}) archives.push_back(testing::ArchiveSeed(version));
+    WriteSeeds(out, "archive_memory", archives);
+    WriteSeeds(out, "archive_file", ArchiveFileSeeds());
+    WriteSeeds(out, "project", testing::ProjectSeeds());
+    std::vector<SeedBytes> pages = testing::PageSeeds();
+    for (SeedBytes& demo : DemoPages(argv[2])) pages.push_back(std::move(demo));
+    WriteSeeds(out, "page", pages);
+    WriteSeeds(out, "page_run", pages);
+    WriteSeeds(out, "expression", testing::ExpressionSeeds());
+    for (const char* format : {"bmp", "tga", "png", "jpeg", "gif"}) WriteSeeds(out, format, testing::PictureSeeds(format));
+    std::vector<SeedBytes> icons = testing::PictureSeeds("ico");
+    for (SeedBytes& cursor : testing::PictureSeeds("cur")) icons.push_back(std::move(cursor));
+    WriteSeeds(out, "ico", icons);
+    std::ofstream(out / "seeds.stamp") << "seeds written\n";
+    return 0;
+  } catch (const std::exception& e) {
+    std::cerr << "vorn_fuzz_seeds: " << e.what() << "\n";
+    return 1;
+  }
+}
