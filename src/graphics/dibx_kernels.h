@@ -1,6 +1,7 @@
 // The row kernels of the compositing surface: one template per operation over the pixel
 // format traits, compiled once per instruction set (see dibx_kernels_*.cpp) and chosen at
-// run time. Each kernel blends n pixels of one row; flips are resolved by the caller.
+// run time. Each kernel blends n pixels of one row; flips are resolved by the caller, and
+// source and destination never overlap.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,11 @@ struct DibxKernels {
   void (*copy)(P* d, const P* s, int n, bool useKey, uint32_t key);
   // Formula 1; skips key pixels (useKey) and pixels where source equals destination.
   void (*translucent)(P* d, const P* s, int n, uint32_t alpha, bool useKey, uint32_t key);
+  // Formula 1 on every pixel but the key pixels (no equal-pixel skip).
+  void (*mix)(P* d, const P* s, int n, uint32_t alpha, bool useKey, uint32_t key);
+  // Per channel ((s AND m) x alpha + (d AND m) x (255 - alpha)) div 255 AND m, key pixels
+  // skipped: the pixel surface's own translucent copy at 15/16 bits.
+  void (*mixDiv255)(P* d, const P* s, int n, uint32_t alpha, bool useKey, uint32_t key);
   // Formula 2: k 0 leaves, 255 copies, else formula 1 with k.
   void (*mask)(P* d, const P* s, const uint8_t* m, int n);
   // Formula 3: b = (alpha x k) shr 8; k 0 leaves.
@@ -25,6 +31,8 @@ struct DibxKernels {
   void (*add)(P* d, const P* s, int n, uint32_t amount, bool useKey, uint32_t key);
   // Formula 5: amount (amount x k) shr 8.
   void (*maskAdd)(P* d, const P* s, const uint8_t* m, int n, uint32_t amount);
+  // Every pixel := pixel.
+  void (*fill)(P* d, int n, uint32_t pixel);
   // Formula 1 with the fill pixel as source; destination pixels equal to it are skipped.
   void (*fillTranslucent)(P* d, int n, uint32_t pixel, uint32_t alpha);
   void (*addColor)(P* d, int n, uint32_t pixel);
@@ -36,7 +44,8 @@ struct DibxKernels {
 // The kernels for the best instruction set this processor has (chosen once).
 template <class F>
 const DibxKernels<F>& Kernels();
-// Every compiled variant this processor can run, the baseline first (for tests and benches).
+// Every compiled variant this processor can run, the baseline first and the best last (for
+// tests and benches).
 template <class F>
 int KernelVariantCount();
 template <class F>

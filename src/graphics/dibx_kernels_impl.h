@@ -1,95 +1,346 @@
 // The bodies of the row kernels. Included by each per-instruction-set file inside its own
-// namespace (VORN_KERNEL_NS), so that every copy is a distinct function compiled for its
-// target. Loops are branch-free selects so the compiler can vectorise them.
+// namespace (VORN_KERNEL_NS) with VORN_VECTOR_BYTES set to its register width, so that every
+// copy is a distinct function compiled for its target (16, 32 or 64 bytes).
+//
+// The arithmetic runs in 16-bit lanes: at 15/16 bits each channel is taken out of the word as
+// its field value F (at most 63), and ((F_s x a + F_d x ia) shr 8) shl shift equals the
+// formula's ((s AND m) x a + (d AND m) x ia) shr 8 AND m, with every product below 2^16; at 32
+// bits a pixel is two lanes, blue and red in their low bytes, green and the top byte in their
+// high bytes. Multiplies of 16-bit lanes exist on every x86 vector set, where 32-bit ones are
+// slow or missing (SSE2). The last partial group of a row runs through zero-padded buffers,
+// so every pixel takes the same arithmetic.
 // No include guard on purpose: one inclusion per instruction-set file.
+#include <bit>
+#include <cstring>
+#include <type_traits>
+
+// Wide vectors are passed between the inline helpers of this one file only, so the calling
+// convention for them (which the warning is about) never crosses a boundary.
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 
 namespace VORN_KERNEL_NS {
+
+constexpr int kBytes = VORN_VECTOR_BYTES;
+
+typedef uint8_t U8 __attribute__((vector_size(kBytes)));
+typedef uint16_t U16 __attribute__((vector_size(kBytes)));
+typedef uint32_t U32 __attribute__((vector_size(kBytes)));
+
+template <class V, class T>
+inline V Load(const T* p) {
+  V v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+template <class V, class T>
+inline void Store(T* p, const V& v) {
+  std::memcpy(p, &v, sizeof v);
+}
+inline U16 Splat16(uint32_t x) { return U16{} + static_cast<uint16_t>(x); }
+inline U32 Splat32(uint32_t x) { return U32{} + x; }
+
+typedef uint8_t HalfBytes __attribute__((vector_size(kBytes / 2)));    // one byte a 16-bit lane
+typedef uint8_t QuarterBytes __attribute__((vector_size(kBytes / 4)));  // one byte a pixel of 32 bits
+typedef uint16_t HalfWords __attribute__((vector_size(kBytes / 2)));    // the same, widened
+
+// The weights (mask bytes) of one vector of pixels as 16-bit lanes: at 15/16 bits one a lane;
+// at 32 bits each in both lanes of its pixel.
+template <bool kWide>
+inline U16 Weights(const uint8_t* m) {
+  if constexpr (!kWide) {
+    return __builtin_convertvector(Load<HalfBytes>(m), U16);
+  } else {
+    HalfWords w = __builtin_convertvector(Load<QuarterBytes>(m), HalfWords);
+#if VORN_VECTOR_BYTES == 16
+    return __builtin_shufflevector(w, w, 0, 0, 1, 1, 2, 2, 3, 3);
+#elif VORN_VECTOR_BYTES == 32
+    return __builtin_shufflevector(w, w, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7);
+#else
+    return __builtin_shufflevector(w, w, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11,
+                                   12, 12, 13, 13, 14, 14, 15, 15);
+#endif
+  }
+}
+
+// x / 255 for x <= 65025, exactly.
+template <class V>
+inline V Div255(V x) {
+  return (x + 1 + (x >> 8)) >> 8;
+}
+template <class V>
+inline V Min(V a, V b) {
+  return a < b ? a : b;
+}
+
+// ---- 15/16 bits: one pixel a lane ----
+
+template <uint32_t M>
+struct Field {
+  static constexpr int kShift = std::countr_zero(M);
+  static constexpr uint16_t kMax = static_cast<uint16_t>(M >> kShift);
+  static U16 Get(U16 v) {
+    if constexpr (kShift + std::popcount(M) == 16) return v >> kShift;
+    else if constexpr (kShift == 0) return v & kMax;
+    else return (v >> kShift) & kMax;
+  }
+  static U16 Put(U16 f) { return f << kShift; }
+};
+
+template <class F>
+struct Words {
+  using R = Field<F::R>;
+  using G = Field<F::G>;
+  using B = Field<F::B>;
+  template <class Fd>
+  static U16 Channel(U16 s, U16 d, U16 a, U16 ia) {
+    return Fd::Put((Fd::Get(s) * a + Fd::Get(d) * ia) >> 8);
+  }
+  static U16 Mix(U16 s, U16 d, U16 a, U16 ia) {
+    return Channel<R>(s, d, a, ia) | Channel<G>(s, d, a, ia) | Channel<B>(s, d, a, ia);
+  }
+  template <class Fd>
+  static U16 Channel255(U16 s, U16 d, U16 a, U16 ia) {
+    return Fd::Put(Div255(Fd::Get(s) * a + Fd::Get(d) * ia));
+  }
+  static U16 Mix255(U16 s, U16 d, U16 a, U16 ia) {
+    return Channel255<R>(s, d, a, ia) | Channel255<G>(s, d, a, ia) | Channel255<B>(s, d, a, ia);
+  }
+  template <class Fd>
+  static U16 AddChannel(U16 s, U16 d, U16 amount) {
+    return Fd::Put(Min(Fd::Get(d) + ((Fd::Get(s) * amount) >> 8), U16{} + Fd::kMax));
+  }
+  static U16 Add(U16 s, U16 d, U16 amount) {
+    return AddChannel<R>(s, d, amount) | AddChannel<G>(s, d, amount) | AddChannel<B>(s, d, amount);
+  }
+  template <class Fd>
+  static U16 SatAddChannel(U16 p, U16 d) {
+    return Fd::Put(Min(Fd::Get(p) + Fd::Get(d), U16{} + Fd::kMax));
+  }
+  static U16 SatAdd(U16 p, U16 d) { return SatAddChannel<R>(p, d) | SatAddChannel<G>(p, d) | SatAddChannel<B>(p, d); }
+  template <class Fd>
+  static U16 SatSubChannel(U16 p, U16 d) {
+    U16 dv = Fd::Get(d);
+    return Fd::Put(dv - Min(dv, Fd::Get(p)));
+  }
+  static U16 SatSub(U16 p, U16 d) { return SatSubChannel<R>(p, d) | SatSubChannel<G>(p, d) | SatSubChannel<B>(p, d); }
+};
+
+// ---- 32 bits: each pixel as two 16-bit lanes, blue and red in their low bytes ----
+// (s AND 0x00FF00FF) seen as 16-bit lanes holds blue and red, s shr 8 green and the top byte;
+// each product with an 8-bit weight fits its lane. The top byte of every result is 0.
+
+inline U16 Lo(U32 v) { return std::bit_cast<U16>(v) & 0xFF; }
+inline U16 Hi(U32 v) { return std::bit_cast<U16>(v) >> 8; }
+inline U32 Join(U16 blueRed, U16 greenHigh) { return std::bit_cast<U32>(blueRed | greenHigh) & 0xFFFFFF; }
+struct Pairs {
+  static U32 Mix(U32 s, U32 d, U16 a, U16 ia) {
+    return Join((Lo(s) * a + Lo(d) * ia) >> 8, (Hi(s) * a + Hi(d) * ia) & 0xFF00);
+  }
+  static U32 Mix255(U32 s, U32 d, U16 a, U16 ia) {
+    return Join(Div255(Lo(s) * a + Lo(d) * ia), Div255(Hi(s) * a + Hi(d) * ia) << 8);
+  }
+  static U32 Add(U32 s, U32 d, U16 amount) {
+    U16 top = Splat16(255);
+    return Join(Min(Lo(d) + ((Lo(s) * amount) >> 8), top), Min(Hi(d) + ((Hi(s) * amount) >> 8), top) << 8);
+  }
+  static U32 SatAdd(U32 p, U32 d) {
+    U8 db = std::bit_cast<U8>(d);
+    return std::bit_cast<U32>(db + Min(std::bit_cast<U8>(p), ~db)) & 0xFFFFFF;
+  }
+  static U32 SatSub(U32 p, U32 d) {
+    U8 db = std::bit_cast<U8>(d);
+    return std::bit_cast<U32>(db - Min(db, std::bit_cast<U8>(p))) & 0xFFFFFF;
+  }
+};
+
+// ---- the row loop ----
+
+template <class F>
+struct Lanes {
+  static constexpr bool kWide = F::kBits == 32;
+  using V = std::conditional_t<kWide, U32, U16>;  // pixels
+  using W = typename F::Word;
+  static constexpr int N = kBytes / sizeof(W);
+};
+
+// Runs op(s, d, k) over n pixels, N at a time; k holds the weights (zero without a mask), s
+// is zero without a source.
+template <class F, bool kSrc, bool kMask, class Op>
+inline void Loop(typename F::Pixel* d, const typename F::Pixel* s, const uint8_t* m, int n, Op op) {
+  using L = Lanes<F>;
+  using V = typename L::V;
+  using W = typename L::W;
+  constexpr int N = L::N;
+  auto group = [&](const W* sp, W* dp, const uint8_t* mp) {
+    V sv{};
+    U16 kv{};
+    if constexpr (kSrc) sv = Load<V>(sp);
+    if constexpr (kMask) kv = Weights<L::kWide>(mp);
+    Store(dp, op(sv, Load<V>(dp), kv));
+  };
+  int i = 0;
+  for (; i + N <= n; i += N) group(kSrc ? s + i : nullptr, d + i, kMask ? m + i : nullptr);
+  if (i < n) {
+    size_t r = static_cast<size_t>(n - i);
+    W sb[N] = {}, db[N] = {};
+    uint8_t mb[N] = {};
+    std::memcpy(db, d + i, r * sizeof(W));
+    if (kSrc) std::memcpy(sb, s + i, r * sizeof(W));
+    if (kMask) std::memcpy(mb, m + i, r);
+    group(sb, db, mb);
+    std::memcpy(d + i, db, r * sizeof(W));
+  }
+}
 
 template <class F>
 struct Rows {
   using P = typename F::Pixel;
+  using L = Lanes<F>;
+  using V = typename L::V;
+  static constexpr bool kWide = L::kWide;
+
+  // c ? a : b per 16-bit lane, on pixels of either layout.
+  template <class C>
+  static V Select(C c, V a, V b) {
+    return std::bit_cast<V>(c ? std::bit_cast<U16>(a) : std::bit_cast<U16>(b));
+  }
+  static V Mix(V s, V d, U16 a, U16 ia) {
+    if constexpr (kWide) return Pairs::Mix(s, d, a, ia);
+    else return Words<F>::Mix(s, d, a, ia);
+  }
+  static V Mix255(V s, V d, U16 a, U16 ia) {
+    if constexpr (kWide) return Pairs::Mix255(s, d, a, ia);
+    else return Words<F>::Mix255(s, d, a, ia);
+  }
+  static V Add(V s, V d, U16 amount) {
+    if constexpr (kWide) return Pairs::Add(s, d, amount);
+    else return Words<F>::Add(s, d, amount);
+  }
+  static V Splat(uint32_t x) {
+    if constexpr (kWide) return Splat32(x);
+    else return Splat16(x);
+  }
+  // A key no pixel word can hold never matches.
+  static bool KeyFits(uint32_t key) { return kWide || key <= 0xFFFF; }
+
+  // Runs a source blend with or without the key test; key pixels are left as they were.
+  template <class Blend>
+  static void Keyed(P* d, const P* s, int n, bool useKey, uint32_t key, Blend blend) {
+    if (useKey && KeyFits(key)) {
+      V kv = Splat(key);
+      Loop<F, true, false>(d, s, nullptr, n, [&](V sv, V dv, U16) { return sv == kv ? dv : blend(sv, dv); });
+    } else {
+      Loop<F, true, false>(d, s, nullptr, n, [&](V sv, V dv, U16) { return blend(sv, dv); });
+    }
+  }
 
   static void Copy(P* d, const P* s, int n, bool useKey, uint32_t key) {
-    for (int i = 0; i < n; ++i) {
-      uint32_t sv = s[i];
-      d[i] = static_cast<P>((useKey && sv == key) ? uint32_t{d[i]} : sv);
+    if (!useKey || !KeyFits(key)) {
+      std::memcpy(d, s, static_cast<size_t>(n) * sizeof(P));
+      return;
     }
+    Keyed(d, s, n, true, key, [](V sv, V) { return sv; });
   }
 
   static void Translucent(P* d, const P* s, int n, uint32_t a, bool useKey, uint32_t key) {
-    uint32_t ia = 255 - a;
-    for (int i = 0; i < n; ++i) {
-      uint32_t sv = s[i], dv = d[i];
-      uint32_t out = MixPx<F>(sv, dv, a, ia);
-      bool keep = (sv == dv) | (useKey & (sv == key));
-      d[i] = static_cast<P>(keep ? dv : out);
-    }
+    U16 av = Splat16(a), iav = Splat16(255 - a);
+    Keyed(d, s, n, useKey, key, [&](V sv, V dv) { return sv == dv ? dv : Mix(sv, dv, av, iav); });
+  }
+
+  static void MixRow(P* d, const P* s, int n, uint32_t a, bool useKey, uint32_t key) {
+    U16 av = Splat16(a), iav = Splat16(255 - a);
+    Keyed(d, s, n, useKey, key, [&](V sv, V dv) { return Mix(sv, dv, av, iav); });
+  }
+
+  static void MixDiv255(P* d, const P* s, int n, uint32_t a, bool useKey, uint32_t key) {
+    U16 av = Splat16(a), iav = Splat16(255 - a);
+    Keyed(d, s, n, useKey, key, [&](V sv, V dv) { return Mix255(sv, dv, av, iav); });
   }
 
   static void Mask(P* d, const P* s, const uint8_t* m, int n) {
-    for (int i = 0; i < n; ++i) {
-      uint32_t sv = s[i], dv = d[i], k = m[i];
-      uint32_t out = MixPx<F>(sv, dv, k, 255 - k);
-      out = k == 255 ? sv : out;
-      d[i] = static_cast<P>(k == 0 ? dv : out);
-    }
+    Loop<F, true, true>(d, s, m, n, [](V sv, V dv, U16 k) {
+      V out = Select(k == 255, sv, Mix(sv, dv, k, Splat16(255) - k));
+      return Select(k == 0, dv, out);
+    });
   }
 
   static void MaskTranslucent(P* d, const P* s, const uint8_t* m, int n, uint32_t a) {
-    for (int i = 0; i < n; ++i) {
-      uint32_t sv = s[i], dv = d[i], k = m[i];
-      uint32_t b = (a * k) >> 8;
-      uint32_t out = MixPx<F>(sv, dv, b, b ^ 255);
-      d[i] = static_cast<P>(k == 0 ? dv : out);
-    }
+    U16 av = Splat16(a);
+    Loop<F, true, true>(d, s, m, n, [&](V sv, V dv, U16 k) {
+      U16 b = (av * k) >> 8;
+      return Select(k == 0, dv, Mix(sv, dv, b, b ^ 255));
+    });
   }
 
-  static void Add(P* d, const P* s, int n, uint32_t amount, bool useKey, uint32_t key) {
-    for (int i = 0; i < n; ++i) {
-      uint32_t sv = s[i], dv = d[i];
-      uint32_t out = AddPx<F>(sv, dv, amount);
-      d[i] = static_cast<P>((useKey && sv == key) ? dv : out);
-    }
+  static void AddRow(P* d, const P* s, int n, uint32_t amount, bool useKey, uint32_t key) {
+    U16 am = Splat16(amount);
+    Keyed(d, s, n, useKey, key, [&](V sv, V dv) { return Add(sv, dv, am); });
   }
 
   static void MaskAdd(P* d, const P* s, const uint8_t* m, int n, uint32_t amount) {
-    for (int i = 0; i < n; ++i) {
-      uint32_t sv = s[i], dv = d[i], k = m[i];
-      d[i] = static_cast<P>(AddPx<F>(sv, dv, (amount * k) >> 8));
-    }
+    U16 am = Splat16(amount);
+    Loop<F, true, true>(d, s, m, n, [&](V sv, V dv, U16 k) { return Add(sv, dv, (am * k) >> 8); });
+  }
+
+  static void Fill(P* d, int n, uint32_t pixel) {
+    V pv = Splat(pixel);
+    int i = 0;
+    for (; i + 4 * L::N <= n; i += 4 * L::N)
+      for (int u = 0; u < 4; ++u) Store(d + i + u * L::N, pv);
+    for (; i < n; ++i) d[i] = static_cast<P>(pixel);
   }
 
   static void FillTranslucent(P* d, int n, uint32_t pixel, uint32_t a) {
-    uint32_t ia = 255 - a;
-    for (int i = 0; i < n; ++i) {
-      uint32_t dv = d[i];
-      uint32_t out = MixPx<F>(pixel, dv, a, ia);
-      d[i] = static_cast<P>(dv == pixel ? dv : out);
-    }
+    V pv = Splat(pixel);
+    U16 av = Splat16(a), iav = Splat16(255 - a);
+    Loop<F, false, false>(d, nullptr, nullptr, n,
+                          [&](V, V dv, U16) { return dv == pv ? dv : Mix(pv, dv, av, iav); });
   }
 
   static void AddColor(P* d, int n, uint32_t pixel) {
-    for (int i = 0; i < n; ++i) d[i] = static_cast<P>(SatAddPx<F>(pixel, d[i]));
+    V pv = Splat(pixel);
+    Loop<F, false, false>(d, nullptr, nullptr, n, [&](V, V dv, U16) {
+      if constexpr (kWide) return Pairs::SatAdd(pv, dv);
+      else return Words<F>::SatAdd(pv, dv);
+    });
   }
 
   static void SubColor(P* d, int n, uint32_t pixel) {
-    for (int i = 0; i < n; ++i) d[i] = static_cast<P>(SatSubPx<F>(pixel, d[i]));
+    V pv = Splat(pixel);
+    Loop<F, false, false>(d, nullptr, nullptr, n, [&](V, V dv, U16) {
+      if constexpr (kWide) return Pairs::SatSub(pv, dv);
+      else return Words<F>::SatSub(pv, dv);
+    });
   }
 
   static void FillMask(P* d, const uint8_t* m, int n, uint32_t pixel, uint32_t a) {
-    for (int i = 0; i < n; ++i) {
-      uint32_t dv = d[i], k = m[i];
-      uint32_t b = (a * k) >> 8;
-      uint32_t out = MixPx<F>(pixel, dv, b, 255 - b);
-      d[i] = static_cast<P>(k == 0 ? dv : out);
-    }
+    V pv = Splat(pixel);
+    U16 av = Splat16(a);
+    Loop<F, false, true>(d, nullptr, m, n, [&](V, V dv, U16 k) {
+      U16 b = (av * k) >> 8;
+      return Select(k == 0, dv, Mix(pv, dv, b, Splat16(255) - b));
+    });
   }
 };
 
 template <class F>
 constexpr DibxKernels<F> Make(const char* isa) {
-  return {isa, Rows<F>::Copy, Rows<F>::Translucent, Rows<F>::Mask, Rows<F>::MaskTranslucent, Rows<F>::Add,
-          Rows<F>::MaskAdd, Rows<F>::FillTranslucent, Rows<F>::AddColor, Rows<F>::SubColor, Rows<F>::FillMask};
+  return {isa,
+          Rows<F>::Copy,
+          Rows<F>::Translucent,
+          Rows<F>::MixRow,
+          Rows<F>::MixDiv255,
+          Rows<F>::Mask,
+          Rows<F>::MaskTranslucent,
+          Rows<F>::AddRow,
+          Rows<F>::MaskAdd,
+          Rows<F>::Fill,
+          Rows<F>::FillTranslucent,
+          Rows<F>::AddColor,
+          Rows<F>::SubColor,
+          Rows<F>::FillMask};
 }
 
 }  // namespace VORN_KERNEL_NS

@@ -31,6 +31,20 @@ inline uint32_t Translucent(const Masks& k, uint32_t s, uint32_t d, uint32_t a, 
   return Mix(k, s, d, a, 255 - a);
 }
 
+// Formula 1 on every pixel but the key pixels.
+inline uint32_t KeyedMix(const Masks& k, uint32_t s, uint32_t d, uint32_t a, bool useKey, uint32_t key) {
+  if (useKey && s == key) return d;
+  return Mix(k, s, d, a, 255 - a);
+}
+
+// The pixel surface's translucent copy at 15/16 bits: the channel sums divided by 255.
+inline uint32_t MixDiv255(const Masks& k, uint32_t s, uint32_t d, uint32_t a, bool useKey, uint32_t key) {
+  if (useKey && s == key) return d;
+  uint32_t out = 0;
+  for (uint32_t m : k.m) out |= m & (((255 - a) * (d & m) + a * (s & m)) / 255);
+  return out;
+}
+
 inline uint32_t Mask(const Masks& k, uint32_t s, uint32_t d, uint32_t mk) {
   if (mk == 0) return d;
   if (mk == 255) return s;

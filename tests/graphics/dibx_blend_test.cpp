@@ -132,9 +132,11 @@ template <class F>
 void CompareWithReference(int bits) {
   std::mt19937 rng(1234 + bits);
   const auto masks = blend_ref::MasksFor(bits);
-  uint32_t full = bits == 32 ? 0xFFFFFF : (bits == 16 ? 0xFFFF : 0x7FFF);
+  // Every bit of the word, also those outside the colour fields (the top byte at 32 bits, bit
+  // 15 at 15 bits), which the blends must drop or keep exactly as the reference does.
+  uint32_t full = bits == 32 ? 0xFFFFFFFF : 0xFFFF;
   using W = typename F::Word;
-  const int n = 257;  // not a multiple of any vector width
+  const int n = 257;  // not a multiple of any vector width; rounds shorten the filled part
   for (int v = 0; v < KernelVariantCount<F>(); ++v) {
     const DibxKernels<F>& k = KernelVariant<F>(v);
     SCOPED_TRACE(std::string(k.isa) + " " + std::to_string(bits));
@@ -147,6 +149,9 @@ void CompareWithReference(int bits) {
         if (i % 11 == 0) m[i] = (i % 22) ? 0 : 255;
       }
       uint32_t a = rng() % 256, key = s[5], pixel = rng() & full;
+      if (round == 1) a = 255;
+      if (round == 2) a = 0;
+      if (round == 3 && bits != 32) key = 0x10000 + s[5];  // a key no pixel word can hold matches nothing
       auto check = [&](auto run, auto ref) {
         out = d;
         run(out.data());
@@ -155,6 +160,11 @@ void CompareWithReference(int bits) {
       check([&](W* o) { k.copy(o, s.data(), n, true, key); }, [&](int i) { return blend_ref::Copy(s[i], d[i], true, key); });
       check([&](W* o) { k.translucent(o, s.data(), n, a, true, key); },
             [&](int i) { return blend_ref::Translucent(masks, s[i], d[i], a, true, key); });
+      check([&](W* o) { k.mix(o, s.data(), n, a, true, key); },
+            [&](int i) { return blend_ref::KeyedMix(masks, s[i], d[i], a, true, key); });
+      check([&](W* o) { k.mixDiv255(o, s.data(), n, a, round % 2 == 0, key); },
+            [&](int i) { return blend_ref::MixDiv255(masks, s[i], d[i], a, round % 2 == 0, key); });
+      check([&](W* o) { k.fill(o, n - round, pixel); }, [&](int i) { return i < n - round ? pixel : d[i]; });
       check([&](W* o) { k.mask(o, s.data(), m.data(), n); }, [&](int i) { return blend_ref::Mask(masks, s[i], d[i], m[i]); });
       check([&](W* o) { k.maskTranslucent(o, s.data(), m.data(), n, a); },
             [&](int i) { return blend_ref::MaskTranslucent(masks, s[i], d[i], m[i], a); });
