@@ -12,6 +12,45 @@ namespace vorn {
 
 using namespace dibx_detail;
 
+namespace dibx_detail {
+
+SourceView::SourceView(const TCustomDIBX& src, const TDIBSurface& dst) : view_(&src) {
+  if (src.IsEmpty()) return;
+  const uint8_t* first = src.RowAddress(0);
+  size_t rowBytes = static_cast<size_t>(DibRowBytes(src.Width(), src.StorageBitCount()));
+  if (first) {
+    const uint8_t* last = src.RowAddress(src.Height() - 1);
+    const uint8_t* lo = std::min(first, last);
+    const uint8_t* hi = std::max(first, last) + rowBytes;
+    const uint8_t* dlo = dst.Bits();
+    if (!dlo || hi <= dlo || lo >= dlo + dst.SizeInBytes()) return;
+  }
+  int bits = src.BitCount();
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 15 && bits != 16 && bits != 24 && bits != 32) {
+    // Nothing readable (a wave surface without a target): an empty picture draws nothing.
+    copy_ = std::make_unique<TDIBX>();
+    copy_->Release();
+    view_ = copy_.get();
+    return;
+  }
+  copy_ = std::make_unique<TDIBX>();
+  copy_->SetSize(src.Width(), src.Height(), bits);
+  copy_->SetColorKey(src.ColorKey());
+  std::array<uint32_t, 256> palette;
+  src.GetPalette(palette);
+  copy_->SetPalette(palette);
+  for (int32_t y = 0; y < src.Height(); ++y) {
+    if (first) {
+      std::memcpy(copy_->Surface().Row(y), src.RowAddress(y), rowBytes);
+    } else {
+      for (int32_t x = 0; x < src.Width(); ++x) copy_->SetPixel(x, y, src.GetPixel(x, y));
+    }
+  }
+  view_ = copy_.get();
+}
+
+}  // namespace dibx_detail
+
 void TCustomDIBX::AddClip(const TRect& rect) {
   TRect r = Intersect(rect, Bounds());
   if (r.IsEmpty()) return;

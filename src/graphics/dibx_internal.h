@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <span>
 
 #include "graphics/dibx.h"
 #include "graphics/dibx_kernels.h"
@@ -61,11 +63,63 @@ inline bool Place(const TRect& area, int32_t x, int32_t y, const TRect& srcRect,
   return true;
 }
 
+// The surface a draw reads from: the source itself when it lends row addresses that lie
+// outside the destination's pixel block; otherwise a private copy taken before anything is
+// written. A wave surface lends no rows (its pixels are its target's, displaced: the copy
+// holds what its GetPixel reads), and a copy within one surface must read every source pixel
+// before it writes one, as memmove does.
+class SourceView {
+ public:
+  SourceView(const TCustomDIBX& src, const TDIBSurface& dst);
+  SourceView(const SourceView&) = delete;
+  SourceView& operator=(const SourceView&) = delete;
+  const TCustomDIBX& operator*() const { return *view_; }
+  const TCustomDIBX* operator->() const { return view_; }
+
+ private:
+  std::unique_ptr<TDIBX> copy_;
+  const TCustomDIBX* view_;
+};
+
 // A usable mask: 8 bits; the source rectangle is limited to what both cover.
 inline bool MaskLimit(const TCustomDIBX& mask, const TCustomDIBX& src, TRect& limit) {
   if (mask.BitCount() != 8 || mask.IsEmpty()) return false;
   limit = Intersect(src.Bounds(), mask.Bounds());
   return !limit.IsEmpty();
 }
+
+// Indexed sources: index values above the source's key become table colours, which are then
+// copied (alpha 255 or more), mixed with formula 1 where they differ from the destination
+// (below 255), or added (amount alpha). A row of indices becomes a row of pixels, with a value
+// no table colour has standing for the keyed ones, and goes through the row kernels.
+class IndexedTable {
+ public:
+  IndexedTable(std::span<const uint32_t> colours, int bits, int32_t alpha, bool add);
+
+  template <class F>
+  void Run(typename F::Pixel* d, const uint8_t* idx, int n, int64_t key, std::span<const uint32_t> colours,
+           typename F::Word* scratch) const {
+    if (!exact_) {
+      for (int i = 0; i < n; ++i) {
+        if (int64_t{idx[i]} <= key) continue;
+        uint32_t c = colours[idx[i]], dv = d[i];
+        if (c != dv) d[i] = static_cast<typename F::Pixel>(MixPx<F>(c, dv, alpha_, 255 - alpha_));
+      }
+      return;
+    }
+    for (int i = 0; i < n; ++i)
+      scratch[i] = static_cast<typename F::Word>(int64_t{idx[i]} > key ? colours[idx[i]] : skip_);
+    const auto& k = Kernels<F>();
+    if (add_) k.add(d, scratch, n, alpha_, true, skip_);
+    else if (alpha_ >= 255) k.copy(d, scratch, n, true, skip_);
+    else k.translucent(d, scratch, n, alpha_, true, skip_);
+  }
+
+ private:
+  uint32_t alpha_;
+  bool add_;
+  bool exact_;     // the kernels give the per-pixel result (see the constructor)
+  uint32_t skip_;  // a pixel value no colour of the table has
+};
 
 }  // namespace vorn::dibx_detail

@@ -16,6 +16,9 @@ struct DibxKernels {
   const char* isa;
   // Opaque copy; with useKey, source pixels equal to key are skipped.
   void (*copy)(P* d, const P* s, int n, bool useKey, uint32_t key);
+  // d[i] := s[n - 1 - i], for mirrored reads.
+  void (*reverse)(P* d, const P* s, int n);
+  void (*reverseBytes)(uint8_t* d, const uint8_t* s, int n);
   // Formula 1; skips key pixels (useKey) and pixels where source equals destination.
   void (*translucent)(P* d, const P* s, int n, uint32_t alpha, bool useKey, uint32_t key);
   // Formula 1 on every pixel but the key pixels (no equal-pixel skip).
@@ -31,6 +34,10 @@ struct DibxKernels {
   void (*add)(P* d, const P* s, int n, uint32_t amount, bool useKey, uint32_t key);
   // Formula 5: amount (amount x k) shr 8.
   void (*maskAdd)(P* d, const P* s, const uint8_t* m, int n, uint32_t amount);
+  // out[i] := the pixel at row (v + i dv) shr 16, column (u + i du) shr 16 of the pixel block
+  // at base, `stride` bytes a row (may be negative); every such pixel lies inside the block.
+  void (*gatherAffine)(P* out, const uint8_t* base, int32_t stride, int64_t u, int64_t v, int64_t du, int64_t dv,
+                       int n);
   // Every pixel := pixel.
   void (*fill)(P* d, int n, uint32_t pixel);
   // Formula 1 with the fill pixel as source; destination pixels equal to it are skipped.

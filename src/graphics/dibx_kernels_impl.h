@@ -12,7 +12,11 @@
 // No include guard on purpose: one inclusion per instruction-set file.
 #include <bit>
 #include <cstring>
+#if VORN_VECTOR_BYTES >= 32
+#include <immintrin.h>
+#endif
 #include <type_traits>
+#include <utility>
 
 // Wide vectors are passed between the inline helpers of this one file only, so the calling
 // convention for them (which the warning is about) never crosses a boundary.
@@ -45,6 +49,12 @@ typedef uint8_t HalfBytes __attribute__((vector_size(kBytes / 2)));    // one by
 typedef uint8_t QuarterBytes __attribute__((vector_size(kBytes / 4)));  // one byte a pixel of 32 bits
 typedef uint16_t HalfWords __attribute__((vector_size(kBytes / 2)));    // the same, widened
 
+// Each lane of w twice: lanes 0, 0, 1, 1, ...
+template <std::size_t... I>
+inline U16 Pairwise(HalfWords w, std::index_sequence<I...>) {
+  return __builtin_shufflevector(w, w, (I / 2)...);
+}
+
 // The weights (mask bytes) of one vector of pixels as 16-bit lanes: at 15/16 bits one a lane;
 // at 32 bits each in both lanes of its pixel.
 template <bool kWide>
@@ -53,15 +63,24 @@ inline U16 Weights(const uint8_t* m) {
     return __builtin_convertvector(Load<HalfBytes>(m), U16);
   } else {
     HalfWords w = __builtin_convertvector(Load<QuarterBytes>(m), HalfWords);
-#if VORN_VECTOR_BYTES == 16
-    return __builtin_shufflevector(w, w, 0, 0, 1, 1, 2, 2, 3, 3);
-#elif VORN_VECTOR_BYTES == 32
-    return __builtin_shufflevector(w, w, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7);
-#else
-    return __builtin_shufflevector(w, w, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11,
-                                   12, 12, 13, 13, 14, 14, 15, 15);
-#endif
+    return Pairwise(w, std::make_index_sequence<kBytes / 2>{});
   }
+}
+
+// Lanes in reverse order.
+template <class V, std::size_t... I>
+inline V Reversed(V v, std::index_sequence<I...>) {
+  return __builtin_shufflevector(v, v, (sizeof...(I) - 1 - I)...);
+}
+
+// d[i] := s[n - 1 - i].
+template <class T>
+void ReverseRow(T* d, const T* s, int n) {
+  typedef T Vec __attribute__((vector_size(kBytes)));
+  constexpr int N = kBytes / sizeof(T);
+  int i = 0;
+  for (; i + N <= n; i += N) Store(d + i, Reversed(Load<Vec>(s + n - i - N), std::make_index_sequence<N>{}));
+  for (; i < n; ++i) d[i] = s[n - 1 - i];
 }
 
 // x / 255 for x <= 65025, exactly.
@@ -284,6 +303,54 @@ struct Rows {
     Loop<F, true, true>(d, s, m, n, [&](V sv, V dv, U16 k) { return Add(sv, dv, (am * k) >> 8); });
   }
 
+  static void Reverse(P* d, const P* s, int n) {
+    ReverseRow(reinterpret_cast<typename L::W*>(d), reinterpret_cast<const typename L::W*>(s), n);
+  }
+
+  // out[i] := the pixel at row (v + i dv) shr 16, column (u + i du) shr 16 of the block at
+  // base with `stride` bytes a row; every coordinate lies inside (so each fits 31 bits).
+  static void GatherAffine(P* out, const uint8_t* base, int32_t stride, int64_t u, int64_t v, int64_t du,
+                           int64_t dv, int n) {
+    using W = typename L::W;
+    int i = 0;
+#if VORN_VECTOR_BYTES >= 32
+    // Eight at a time with the processor's gather. A 16-bit pixel is read as the aligned
+    // 32-bit word holding it: rows start on 4-byte boundaries and are padded to 4 bytes, so
+    // that word lies in the block. Offsets are counted from the aligned address below base.
+    const int32_t misalign = static_cast<int32_t>(reinterpret_cast<uintptr_t>(base) & 3);
+    const uint8_t* aligned = base - misalign;
+    const __m256i step = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i uv = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(u)),
+                                  _mm256_mullo_epi32(step, _mm256_set1_epi32(static_cast<int32_t>(du))));
+    __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(v)),
+                                  _mm256_mullo_epi32(step, _mm256_set1_epi32(static_cast<int32_t>(dv))));
+    const __m256i du8 = _mm256_set1_epi32(static_cast<int32_t>(du * 8)), dv8 = _mm256_set1_epi32(static_cast<int32_t>(dv * 8));
+    const __m256i strideV = _mm256_set1_epi32(stride);
+    for (; i + 8 <= n; i += 8) {
+      __m256i off = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(vv, 16), strideV),
+                                     _mm256_slli_epi32(_mm256_srli_epi32(uv, 16), kWide ? 2 : 1));
+      off = _mm256_add_epi32(off, _mm256_set1_epi32(misalign));
+      if constexpr (kWide) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_i32gather_epi32(reinterpret_cast<const int*>(aligned), off, 1));
+      } else {
+        __m256i word = _mm256_i32gather_epi32(reinterpret_cast<const int*>(aligned),
+                                              _mm256_andnot_si256(_mm256_set1_epi32(3), off), 1);
+        __m256i px = _mm256_srlv_epi32(word, _mm256_slli_epi32(_mm256_and_si256(off, _mm256_set1_epi32(2)), 3));
+        px = _mm256_and_si256(px, _mm256_set1_epi32(0xFFFF));
+        __m128i packed = _mm_packus_epi32(_mm256_castsi256_si128(px), _mm256_extracti128_si256(px, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), packed);
+      }
+      uv = _mm256_add_epi32(uv, du8);
+      vv = _mm256_add_epi32(vv, dv8);
+    }
+    u += du * i;
+    v += dv * i;
+#endif
+    for (; i < n; ++i, u += du, v += dv)
+      std::memcpy(out + i, base + (v >> 16) * stride + (u >> 16) * static_cast<int64_t>(sizeof(W)), sizeof(W));
+  }
+
   static void Fill(P* d, int n, uint32_t pixel) {
     V pv = Splat(pixel);
     int i = 0;
@@ -329,6 +396,8 @@ template <class F>
 constexpr DibxKernels<F> Make(const char* isa) {
   return {isa,
           Rows<F>::Copy,
+          Rows<F>::Reverse,
+          ReverseRow<uint8_t>,
           Rows<F>::Translucent,
           Rows<F>::MixRow,
           Rows<F>::MixDiv255,
@@ -336,6 +405,7 @@ constexpr DibxKernels<F> Make(const char* isa) {
           Rows<F>::MaskTranslucent,
           Rows<F>::AddRow,
           Rows<F>::MaskAdd,
+          Rows<F>::GatherAffine,
           Rows<F>::Fill,
           Rows<F>::FillTranslucent,
           Rows<F>::AddColor,

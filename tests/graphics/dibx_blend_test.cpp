@@ -165,6 +165,11 @@ void CompareWithReference(int bits) {
       check([&](W* o) { k.mixDiv255(o, s.data(), n, a, round % 2 == 0, key); },
             [&](int i) { return blend_ref::MixDiv255(masks, s[i], d[i], a, round % 2 == 0, key); });
       check([&](W* o) { k.fill(o, n - round, pixel); }, [&](int i) { return i < n - round ? pixel : d[i]; });
+      const int r = n - round;
+      check([&](W* o) { k.reverse(o, s.data(), r); }, [&](int i) { return i < r ? uint32_t{s[r - 1 - i]} : d[i]; });
+      std::vector<uint8_t> mirrored(m.size(), 7);
+      k.reverseBytes(mirrored.data(), m.data(), r);
+      for (int i = 0; i < n; ++i) ASSERT_EQ(mirrored[i], i < r ? m[r - 1 - i] : 7) << "mask byte " << i;
       check([&](W* o) { k.mask(o, s.data(), m.data(), n); }, [&](int i) { return blend_ref::Mask(masks, s[i], d[i], m[i]); });
       check([&](W* o) { k.maskTranslucent(o, s.data(), m.data(), n, a); },
             [&](int i) { return blend_ref::MaskTranslucent(masks, s[i], d[i], m[i], a); });
