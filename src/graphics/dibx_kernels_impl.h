@@ -13,7 +13,15 @@
 #include <bit>
 #include <cstring>
 #if VORN_VECTOR_BYTES >= 32
+// GCC 12's AVX-512 header trips its own uninitialised-use warning on _mm512_undefined.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #endif
 #include <type_traits>
 #include <utility>
@@ -319,6 +327,37 @@ struct Rows {
     // that word lies in the block. Offsets are counted from the aligned address below base.
     const int32_t misalign = static_cast<int32_t>(reinterpret_cast<uintptr_t>(base) & 3);
     const uint8_t* aligned = base - misalign;
+#if VORN_VECTOR_BYTES >= 64
+    {
+      const __m512i step = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+      __m512i uv = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(u)),
+                                    _mm512_mullo_epi32(step, _mm512_set1_epi32(static_cast<int32_t>(du))));
+      __m512i vv = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(v)),
+                                    _mm512_mullo_epi32(step, _mm512_set1_epi32(static_cast<int32_t>(dv))));
+      const __m512i du16 = _mm512_set1_epi32(static_cast<int32_t>(du * 16));
+      const __m512i dv16 = _mm512_set1_epi32(static_cast<int32_t>(dv * 16));
+      const __m512i strideV = _mm512_set1_epi32(stride);
+      for (; i + 16 <= n; i += 16) {
+        __m512i off = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_srli_epi32(vv, 16), strideV),
+                                       _mm512_slli_epi32(_mm512_srli_epi32(uv, 16), kWide ? 2 : 1));
+        off = _mm512_add_epi32(off, _mm512_set1_epi32(misalign));
+        if constexpr (kWide) {
+          _mm512_storeu_si512(out + i, _mm512_i32gather_epi32(off, aligned, 1));
+        } else {
+          __m512i word = _mm512_i32gather_epi32(_mm512_andnot_si512(_mm512_set1_epi32(3), off), aligned, 1);
+          __m512i px = _mm512_srlv_epi32(word, _mm512_slli_epi32(_mm512_and_si512(off, _mm512_set1_epi32(2)), 3));
+          _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm512_cvtepi32_epi16(px));
+        }
+        uv = _mm512_add_epi32(uv, du16);
+        vv = _mm512_add_epi32(vv, dv16);
+      }
+      u += du * i;
+      v += dv * i;
+    }
+    const int done = i;
+#else
+    const int done = 0;
+#endif
     const __m256i step = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     __m256i uv = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(u)),
                                   _mm256_mullo_epi32(step, _mm256_set1_epi32(static_cast<int32_t>(du))));
@@ -344,8 +383,8 @@ struct Rows {
       uv = _mm256_add_epi32(uv, du8);
       vv = _mm256_add_epi32(vv, dv8);
     }
-    u += du * i;
-    v += dv * i;
+    u += du * (i - done);
+    v += dv * (i - done);
 #endif
     for (; i < n; ++i, u += du, v += dv)
       std::memcpy(out + i, base + (v >> 16) * stride + (u >> 16) * static_cast<int64_t>(sizeof(W)), sizeof(W));

@@ -193,5 +193,51 @@ TEST(DibxBlend, FastPathsEqualTheScalarReference) {
   CompareWithReference<Fmt8888>(32);
 }
 
+// The rotation's gather: spans of 16.16 coordinates walking across a padded pixel block in
+// every direction, read by every compiled variant, starting on odd columns too.
+template <class F>
+void CompareAffineGather(int bits) {
+  std::mt19937 rng(77 + bits);
+  TDIBX block;
+  block.SetSize(37, 29, bits);  // odd width: 16-bit rows end in padding
+  for (int y = 0; y < 29; ++y)
+    for (int x = 0; x < 37; ++x) block.SetPixel(x, y, rng());
+  using W = typename F::Word;
+  for (int v = 0; v < KernelVariantCount<F>(); ++v) {
+    const DibxKernels<F>& k = KernelVariant<F>(v);
+    SCOPED_TRACE(std::string(k.isa) + " " + std::to_string(bits));
+    for (int round = 0; round < 200; ++round) {
+      // A straight walk from (x0, y0) to (x1, y1), both inside, as 16.16 steps.
+      // Columns are counted from `left`, which makes the base address odd at 16 bits.
+      int n = 1 + static_cast<int>(rng() % 60);
+      int32_t left = static_cast<int32_t>(rng() % 3);
+      int64_t span = int64_t{37 - left} << 16;
+      int64_t x0 = rng() % span, y0 = rng() % (29 << 16), x1 = rng() % span, y1 = rng() % (29 << 16);
+      int64_t du = (x1 - x0) / n, dv = (y1 - y0) / n;
+      bool flipV = round % 2;  // rows read bottom-up: a negative stride from the last row
+      int64_t u = x0;
+      const uint8_t* base = block.RowAddress(flipV ? 28 : 0) + left * static_cast<int>(sizeof(W));
+      int32_t stride = flipV ? -block.Pitch() : block.Pitch();
+      int64_t v0 = flipV ? (int64_t{28} << 16) + 0xFFFF - y0 : y0;
+      int64_t dvr = flipV ? -dv : dv;
+      std::vector<W> out(static_cast<size_t>(n) + 1, 0xABCD);
+      k.gatherAffine(reinterpret_cast<typename F::Pixel*>(out.data()), base, stride, u, v0, du, dvr, n);
+      for (int i = 0; i < n; ++i) {
+        int64_t col = ((u + du * i) >> 16) + left, row = (v0 + dvr * i) >> 16;
+        if (flipV) row = 28 - row;
+        ASSERT_EQ(uint32_t{out[static_cast<size_t>(i)]}, block.GetPixel(static_cast<int32_t>(col), static_cast<int32_t>(row)))
+            << "round " << round << " pixel " << i;
+      }
+      ASSERT_EQ(out[static_cast<size_t>(n)], W{0xABCD}) << "wrote past the span";
+    }
+  }
+}
+
+TEST(DibxBlend, AffineGatherReadsTheAddressedPixels) {
+  CompareAffineGather<Fmt555>(15);
+  CompareAffineGather<Fmt565>(16);
+  CompareAffineGather<Fmt8888>(32);
+}
+
 }  // namespace
 }  // namespace vorn
