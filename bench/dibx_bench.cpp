@@ -92,8 +92,8 @@ void RotateCopy(benchmark::State& s) { Run(s, [](Frame& f) { f.dst.DrawRotate(40
 void Pattern(benchmark::State& s) { Run(s, [](Frame& f) { f.dst.PatternFill(f.dst.Bounds(), f.src, false, false, 13, 17); }); }
 void PatternTranslucent(benchmark::State& s) { Run(s, [](Frame& f) { f.dst.PatternFillTranslucent(f.dst.Bounds(), 256, 128, false, true, false, 13, 17, f.src, 256); }); }
 void Indexed4(benchmark::State& s) {
-  std::array<uint32_t, 16> colours;
-  for (uint32_t i = 0; i < 16; ++i) colours[i] = i * 0x0F0F0F;
+  std::array<uint32_t, 16> colours;  // raw pixels of the depth, as callers make them
+  for (uint32_t i = 0; i < 16; ++i) colours[i] = i * (s.range(0) == 32 ? 0x0F0F0F : 0x0F0F);
   Run(s, [&](Frame& f) { f.dst.DrawIndexed4(0, 0, colours, 128, false, false, f.idx4.Bounds(), f.idx4); });
 }
 void Coverage(benchmark::State& s) { Run(s, [](Frame& f) { f.dst.DrawCoverage(0, 0, 4, 255, false, false, 0x4321, f.glyph.Bounds(), f.glyph); }); }

@@ -194,12 +194,12 @@ void TDIBX::FillMask(int32_t x, int32_t y, int32_t alpha, uint32_t pixel, bool f
 
 namespace dibx_detail {
 
-IndexedTable::IndexedTable(std::span<const uint32_t> colours, int bits, int32_t alpha, bool add)
-    : alpha_(alpha), add_(add) {
+IndexedTable::IndexedTable(std::span<const uint32_t> colours, int bits, int32_t alpha, bool add, int64_t key)
+    : alpha_(static_cast<uint32_t>(alpha)), add_(add), key_(key) {
   uint32_t word = bits == 32 ? 0xFFFFFFFF : 0xFFFF;
-  // Blending compares each colour with the destination pixel as a whole value; a colour with
-  // bits beyond the pixel word would never compare equal, which the word-sized kernels could
-  // not reproduce, so such tables take the per-pixel path.
+  // Mixing compares each colour with the destination pixel as a whole value; a colour with
+  // bits beyond the pixel word never compares equal, which the word-sized kernels cannot
+  // reproduce, so such tables blend pixel by pixel.
   exact_ = add || alpha >= 255 || std::all_of(colours.begin(), colours.end(), [&](uint32_t c) { return c <= word; });
   // A value that no table colour has stands for "leave this pixel" in the gathered row.
   std::vector<uint32_t> used(colours.size());
@@ -209,6 +209,8 @@ IndexedTable::IndexedTable(std::span<const uint32_t> colours, int bits, int32_t 
   for (uint32_t c : used)
     if (c == skip_) ++skip_;
     else if (c > skip_) break;
+  for (size_t i = 0; i < colours.size() && i < pixel_.size(); ++i)
+    pixel_[i] = int64_t(i) > key ? colours[i] & word : skip_;
 }
 
 }  // namespace dibx_detail
@@ -220,19 +222,31 @@ void TDIBX::DrawIndexed4(int32_t x, int32_t y, std::span<const uint32_t, 16> col
   const TCustomDIBX& src = *view;
   Placement p;
   if (!Place(ClipOrBounds(), x, y, srcRect, src.Bounds(), flipV, flipH, p)) return;
-  IndexedTable table(colours, BitCount(), alpha, false);
-  int64_t key = src.ColorKey();
-  std::vector<uint8_t> idx(static_cast<size_t>(p.w));
+  IndexedTable table(colours, BitCount(), alpha, false, src.ColorKey());
   WithFormat(BitCount(), [&](auto f) {
     using F = decltype(f);
-    std::vector<typename F::Word> row(static_cast<size_t>(p.w));
+    using P = typename F::Pixel;
+    const auto& kern = Kernels<F>();
+    std::vector<typename F::Word> row(static_cast<size_t>(p.w)), mirrored(p.flipH ? row.size() : 0);
+    std::vector<uint8_t> idx(table.Exact() ? 0 : row.size());
     for (int32_t j = 0; j < p.h; ++j) {
       const uint8_t* s = src.RowAddress(p.SrcRowFor(j));
-      for (int32_t i = 0; i < p.w; ++i) {
-        int32_t c = p.flipH ? p.src.right - 1 - i : p.src.left + i;
-        idx[static_cast<size_t>(i)] = static_cast<uint8_t>((s[c >> 1] >> ((c & 1) ? 0 : 4)) & 15);
+      P* d = DstRow<F>(*surface_, p.y + j) + p.x;
+      if (!table.Exact()) {
+        for (int32_t i = 0; i < p.w; ++i) {
+          int32_t c = p.flipH ? p.src.right - 1 - i : p.src.left + i;
+          idx[static_cast<size_t>(i)] = static_cast<uint8_t>((s[c >> 1] >> ((c & 1) ? 0 : 4)) & 15);
+        }
+        table.BlendIndices<F>(d, idx.data(), p.w, colours);
+        continue;
       }
-      table.Run<F>(DstRow<F>(*surface_, p.y + j) + p.x, idx.data(), p.w, key, colours, row.data());
+      table.Pixels4(row.data(), s, p.src.left, p.w);
+      const P* px = reinterpret_cast<const P*>(row.data());
+      if (p.flipH) {
+        kern.reverse(reinterpret_cast<P*>(mirrored.data()), px, p.w);
+        px = reinterpret_cast<const P*>(mirrored.data());
+      }
+      table.Blend<F>(d, px, p.w);
     }
   });
 }
@@ -245,17 +259,20 @@ void TDIBX::DrawIndexedAdd(int32_t x, int32_t y, std::span<const uint32_t, 256> 
   const TCustomDIBX& src = *view;
   Placement p;
   if (!Place(ClipOrBounds(), x, y, srcRect, src.Bounds(), flipV, flipH, p)) return;
-  IndexedTable table(colours, BitCount(), amount, true);
-  int64_t key = src.ColorKey();
+  IndexedTable table(colours, BitCount(), amount, true, src.ColorKey());
   std::vector<uint8_t> idx(static_cast<size_t>(p.w));
   WithFormat(BitCount(), [&](auto f) {
     using F = decltype(f);
+    using P = typename F::Pixel;
     std::vector<typename F::Word> row(static_cast<size_t>(p.w));
     for (int32_t j = 0; j < p.h; ++j) {
       const uint8_t* s = src.RowAddress(p.SrcRowFor(j)) + p.src.left;
-      if (p.flipH) Kernels<F>().reverseBytes(idx.data(), s, p.w);
-      else std::memcpy(idx.data(), s, static_cast<size_t>(p.w));
-      table.Run<F>(DstRow<F>(*surface_, p.y + j) + p.x, idx.data(), p.w, key, colours, row.data());
+      if (p.flipH) {
+        Kernels<F>().reverseBytes(idx.data(), s, p.w);
+        s = idx.data();
+      }
+      table.Pixels8(row.data(), s, p.w);
+      table.Blend<F>(DstRow<F>(*surface_, p.y + j) + p.x, reinterpret_cast<const P*>(row.data()), p.w);
     }
   });
 }
@@ -270,6 +287,31 @@ inline uint64_t Bits(const uint8_t* row, int64_t pos, int bits) {
   if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
   return (v << (pos & 7)) >> (64 - bits);
 }
+
+// For each byte of a 1-bit row: the 0 bits (ink) of its high nibble shl 8 OR those of its low one.
+constexpr auto kInkPairs = [] {
+  std::array<uint16_t, 256> t{};
+  for (int v = 0; v < 256; ++v)
+    t[static_cast<size_t>(v)] = static_cast<uint16_t>(((4 - std::popcount(unsigned(v >> 4))) << 8) |
+                                                      (4 - std::popcount(unsigned(v & 15))));
+  return t;
+}();
+
+// Per channel ((pixel AND m) x c + (d AND m) x (ff - c)) div ff AND m, computed on the field
+// values: with P and D the fields, that is ((P c + D (ff - c)) div ff) shl shift, and the
+// division by ff is a multiply by its rounded-up reciprocal, exact for sums below 2^20.
+struct CoverageMix {
+  uint32_t pixel, ff;
+  uint64_t reciprocal;
+  CoverageMix(uint32_t p, uint32_t blockArea)
+      : pixel(p), ff(blockArea), reciprocal(((uint64_t{1} << 32) + blockArea - 1) / blockArea) {}
+  template <uint32_t M>
+  uint32_t Channel(uint32_t d, uint32_t c) const {
+    constexpr int shift = std::countr_zero(M);
+    uint32_t sum = ((pixel & M) >> shift) * c + ((d & M) >> shift) * (ff - c);
+    return static_cast<uint32_t>((sum * reciprocal) >> 32) << shift;
+  }
+};
 
 // The destination rows and columns of a coverage reduction map to whole blocks of the
 // source; flips reverse the order of the blocks (Place), and the samples inside a block are
@@ -301,7 +343,10 @@ void TDIBX::DrawCoverage(int32_t x, int32_t y, int32_t factor, int32_t alpha, bo
   BlockPlacement b;
   if (!PlaceBlocks(ClipOrBounds(), x, y, factor, flipV, flipH, srcRect, src, b)) return;
   const Placement& p = b.p;
-  const uint32_t ff = static_cast<uint32_t>(factor * factor);
+  const CoverageMix mix(pixel, static_cast<uint32_t>(factor * factor));
+  // Blocks of 1, 4, 16 or 64 samples blend in the row kernels (the counts fit a byte).
+  const int vectorShift = factor == 1 ? 0 : factor == 2 ? 2 : factor == 4 ? 4 : factor == 8 ? 6 : -1;
+  std::vector<uint8_t> counts(static_cast<size_t>(p.w));
   // Source rows are copied with 8 zero bytes behind them, so the bit reader may over-read.
   size_t rowBytes = static_cast<size_t>((int64_t{b.s.right} + 7) / 8);
   std::vector<uint8_t> padded(rowBytes + 8, 0);
@@ -310,27 +355,45 @@ void TDIBX::DrawCoverage(int32_t x, int32_t y, int32_t factor, int32_t alpha, bo
     using F = decltype(f);
     for (int32_t j = 0; j < p.h; ++j) {
       int32_t top = b.s.top + p.SrcRowFor(j) * factor;
-      std::fill(ink.begin(), ink.end(), 0u);
-      for (int32_t r = 0; r < factor; ++r) {
-        std::memcpy(padded.data(), src.RowAddress(top + r), rowBytes);
+      if (factor == 4 && b.s.left % 4 == 0) {
+        // Blocks on nibble boundaries: each source byte holds two of them; its ink counts come
+        // from a table, both in one 16-bit value, summed over the four rows.
+        const uint8_t* rows[4];
+        for (int32_t r = 0; r < 4; ++r) rows[r] = src.RowAddress(top + r) + b.s.left / 8;
+        int64_t firstNibble = (b.s.left % 8) / 4;
         for (int32_t i = 0; i < p.w; ++i) {
-          int64_t pos = b.s.left + int64_t{b.BlockColumn(i)} * factor;
-          int32_t left = factor;
-          uint32_t ones = 0;
-          for (; left > 56; left -= 56, pos += 56) ones += static_cast<uint32_t>(std::popcount(Bits(padded.data(), pos, 56)));
-          ones += static_cast<uint32_t>(std::popcount(Bits(padded.data(), pos, left)));
-          ink[static_cast<size_t>(i)] += static_cast<uint32_t>(factor) - ones;  // 0 bits are ink
+          int64_t nibble = firstNibble + b.BlockColumn(i), byte = nibble >> 1;
+          uint32_t both = kInkPairs[rows[0][byte]] + kInkPairs[rows[1][byte]] + kInkPairs[rows[2][byte]] +
+                          kInkPairs[rows[3][byte]];
+          ink[static_cast<size_t>(i)] = (nibble & 1) ? both & 0xFF : both >> 8;
+        }
+      } else {
+        std::fill(ink.begin(), ink.end(), 0u);
+        for (int32_t r = 0; r < factor; ++r) {
+          std::memcpy(padded.data(), src.RowAddress(top + r), rowBytes);
+          for (int32_t i = 0; i < p.w; ++i) {
+            int64_t pos = b.s.left + int64_t{b.BlockColumn(i)} * factor;
+            int32_t left = factor;
+            uint32_t ones = 0;
+            for (; left > 56; left -= 56, pos += 56) ones += static_cast<uint32_t>(std::popcount(Bits(padded.data(), pos, 56)));
+            ones += static_cast<uint32_t>(std::popcount(Bits(padded.data(), pos, left)));
+            ink[static_cast<size_t>(i)] += static_cast<uint32_t>(factor) - ones;  // 0 bits are ink
+          }
         }
       }
       auto* d = DstRow<F>(*surface_, p.y + j) + p.x;
+      if (alpha < 255)
+        for (uint32_t& c : ink) c = (static_cast<uint32_t>(alpha) * c) >> 8;
+      if (vectorShift >= 0) {
+        std::copy(ink.begin(), ink.end(), counts.begin());
+        Kernels<F>().coverage(d, counts.data(), p.w, pixel, vectorShift);
+        continue;
+      }
       for (int32_t i = 0; i < p.w; ++i) {
         uint32_t c = ink[static_cast<size_t>(i)];
-        if (alpha < 255) c = (static_cast<uint32_t>(alpha) * c) >> 8;
         if (c == 0) continue;
-        uint32_t dv = d[i], out = 0;
-        for (uint32_t m : {F::R, F::G, F::B})
-          out |= static_cast<uint32_t>((uint64_t{pixel & m} * c + uint64_t{dv & m} * (ff - c)) / ff) & m;
-        d[i] = static_cast<typename F::Pixel>(out);
+        uint32_t dv = d[i];
+        d[i] = static_cast<typename F::Pixel>(mix.Channel<F::R>(dv, c) | mix.Channel<F::G>(dv, c) | mix.Channel<F::B>(dv, c));
       }
     }
   });

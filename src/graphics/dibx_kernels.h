@@ -46,6 +46,9 @@ struct DibxKernels {
   void (*subColor)(P* d, int n, uint32_t pixel);
   // Formula 7: k != 0 mixes the pixel with b = (alpha x k) shr 8.
   void (*fillMask)(P* d, const uint8_t* m, int n, uint32_t pixel, uint32_t alpha);
+  // Glyph coverage with blocks of 2^shift samples (at most 64), c[i] of them ink: c 0 leaves;
+  // else per channel ((pixel AND m) x c + (d AND m) x (2^shift - c)) shr shift AND m.
+  void (*coverage)(P* d, const uint8_t* c, int n, uint32_t pixel, int shift);
 };
 
 // The kernels for the best instruction set this processor has (chosen once).

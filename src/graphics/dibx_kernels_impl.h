@@ -421,6 +421,25 @@ struct Rows {
     });
   }
 
+  static void Coverage(P* d, const uint8_t* c, int n, uint32_t pixel, int shift) {
+    V pv = Splat(pixel);
+    U16 area = Splat16(1u << shift);
+    Loop<F, false, true>(d, nullptr, c, n, [&](V, V dv, U16 k) {
+      U16 ik = area - k;
+      V out;
+      if constexpr (kWide) {
+        out = Join((Lo(pv) * k + Lo(dv) * ik) >> shift, ((Hi(pv) * k + Hi(dv) * ik) >> shift) << 8);
+      } else {
+        using R = typename Words<F>::R;
+        using G = typename Words<F>::G;
+        using B = typename Words<F>::B;
+        out = R::Put((R::Get(pv) * k + R::Get(dv) * ik) >> shift) | G::Put((G::Get(pv) * k + G::Get(dv) * ik) >> shift) |
+              B::Put((B::Get(pv) * k + B::Get(dv) * ik) >> shift);
+      }
+      return Select(k == 0, dv, out);
+    });
+  }
+
   static void FillMask(P* d, const uint8_t* m, int n, uint32_t pixel, uint32_t a) {
     V pv = Splat(pixel);
     U16 av = Splat16(a);
@@ -449,7 +468,8 @@ constexpr DibxKernels<F> Make(const char* isa) {
           Rows<F>::FillTranslucent,
           Rows<F>::AddColor,
           Rows<F>::SubColor,
-          Rows<F>::FillMask};
+          Rows<F>::FillMask,
+          Rows<F>::Coverage};
 }
 
 }  // namespace VORN_KERNEL_NS

@@ -97,4 +97,12 @@ inline uint32_t FillMask(const Masks& k, uint32_t p, uint32_t d, uint32_t mk, ui
   return Mix(k, p, d, b, 255 - b);
 }
 
+// Glyph coverage: c of ff samples are ink; c 0 leaves the pixel.
+inline uint32_t Coverage(const Masks& k, uint32_t p, uint32_t d, uint32_t c, uint32_t ff) {
+  if (c == 0) return d;
+  uint32_t out = 0;
+  for (uint32_t m : k.m) out |= static_cast<uint32_t>((uint64_t{p & m} * c + uint64_t{d & m} * (ff - c)) / ff) & m;
+  return out;
+}
+
 }  // namespace vorn::blend_ref

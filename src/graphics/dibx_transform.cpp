@@ -225,12 +225,14 @@ void TDIBX::StretchDrawIndexed(const TRect& destRect, const TCustomDIBX& source,
   bool add = alpha > 255;
   int32_t a = add ? std::min(alpha - 256, 255) : std::min(alpha, 255);
   if (add && a == 0) return;
-  IndexedTable table(colours, BitCount(), a, add);
+  IndexedTable table(colours, BitCount(), a, add, key);
   const bool nibbles = src.BitCount() == 4;
   const std::vector<int32_t>& cols = map.cols.cols;
+  const int n = static_cast<int>(cols.size());
   std::vector<uint8_t> idx(cols.size());
   WithFormat(BitCount(), [&](auto f) {
     using F = decltype(f);
+    using P = typename F::Pixel;
     std::vector<typename F::Word> row(cols.size());
     int32_t lastRow = -1;
     for (int32_t y = map.clipped.top; y < map.clipped.bottom; ++y) {
@@ -244,10 +246,12 @@ void TDIBX::StretchDrawIndexed(const TRect& destRect, const TCustomDIBX& source,
         } else {
           map.cols.Gather(idx.data(), s, Kernels<F>().reverseBytes);
         }
+        if (table.Exact()) table.Pixels8(row.data(), idx.data(), n);
         lastRow = sy;
       }
-      table.Run<F>(DstRow<F>(*surface_, y) + map.clipped.left, idx.data(), static_cast<int>(cols.size()), key,
-                   colours, row.data());
+      P* d = DstRow<F>(*surface_, y) + map.clipped.left;
+      if (table.Exact()) table.Blend<F>(d, reinterpret_cast<const P*>(row.data()), n);
+      else table.BlendIndices<F>(d, idx.data(), n, colours);
     }
   });
 }

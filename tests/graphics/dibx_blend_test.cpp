@@ -183,6 +183,11 @@ void CompareWithReference(int bits) {
       check([&](W* o) { k.subColor(o, n, pixel); }, [&](int i) { return blend_ref::SubColor(masks, pixel, d[i]); });
       check([&](W* o) { k.fillMask(o, m.data(), n, pixel, a); },
             [&](int i) { return blend_ref::FillMask(masks, pixel, d[i], m[i], a); });
+      const int shift = round % 7;  // blocks of 1 to 64 samples
+      std::vector<uint8_t> ink(m.size());
+      for (int i = 0; i < n; ++i) ink[i] = static_cast<uint8_t>(m[i] % ((1 << shift) + 1));
+      check([&](W* o) { k.coverage(o, ink.data(), n, pixel, shift); },
+            [&](int i) { return blend_ref::Coverage(masks, pixel, d[i], ink[i], 1u << shift); });
     }
   }
 }
