@@ -49,6 +49,8 @@ struct DibxKernels {
   // Glyph coverage with blocks of 2^shift samples (at most 64), c[i] of them ink: c 0 leaves;
   // else per channel ((pixel AND m) x c + (d AND m) x (2^shift - c)) shr shift AND m.
   void (*coverage)(P* d, const uint8_t* c, int n, uint32_t pixel, int shift);
+  // Per byte (s x alpha + d x (255 - alpha)) div 255, over n bytes (24-bit pixel rows).
+  void (*mixBytes255)(uint8_t* d, const uint8_t* s, int n, uint32_t alpha);
 };
 
 // The kernels for the best instruction set this processor has (chosen once).

@@ -450,6 +450,25 @@ struct Rows {
   }
 };
 
+// Per byte (s x a + d x (255 - a)) div 255: the 24-bit pixel surface's translucent copy.
+inline void MixBytes255(uint8_t* d, const uint8_t* s, int n, uint32_t a) {
+  const U16 av = Splat16(a), iav = Splat16(255 - a);
+  auto group = [&](const uint8_t* sp, uint8_t* dp) {
+    U16 sv = Load<U16>(sp), dv = Load<U16>(dp);
+    U16 lo = Div255((sv & 0xFF) * av + (dv & 0xFF) * iav), hi = Div255((sv >> 8) * av + (dv >> 8) * iav);
+    Store(dp, lo | (hi << 8));
+  };
+  int i = 0;
+  for (; i + kBytes <= n; i += kBytes) group(s + i, d + i);
+  if (i < n) {
+    uint8_t sb[kBytes] = {}, db[kBytes] = {};
+    std::memcpy(sb, s + i, static_cast<size_t>(n - i));
+    std::memcpy(db, d + i, static_cast<size_t>(n - i));
+    group(sb, db);
+    std::memcpy(d + i, db, static_cast<size_t>(n - i));
+  }
+}
+
 template <class F>
 constexpr DibxKernels<F> Make(const char* isa) {
   return {isa,
@@ -469,7 +488,8 @@ constexpr DibxKernels<F> Make(const char* isa) {
           Rows<F>::AddColor,
           Rows<F>::SubColor,
           Rows<F>::FillMask,
-          Rows<F>::Coverage};
+          Rows<F>::Coverage,
+          MixBytes255};
 }
 
 }  // namespace VORN_KERNEL_NS

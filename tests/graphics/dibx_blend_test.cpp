@@ -167,6 +167,11 @@ void CompareWithReference(int bits) {
       check([&](W* o) { k.fill(o, n - round, pixel); }, [&](int i) { return i < n - round ? pixel : d[i]; });
       const int r = n - round;
       check([&](W* o) { k.reverse(o, s.data(), r); }, [&](int i) { return i < r ? uint32_t{s[r - 1 - i]} : d[i]; });
+      std::vector<uint8_t> mixed(m), other(m.size());
+      for (uint8_t& b : other) b = static_cast<uint8_t>(rng());
+      k.mixBytes255(mixed.data(), other.data(), r, a);
+      for (int i = 0; i < n; ++i)
+        ASSERT_EQ(mixed[i], i < r ? (other[i] * a + m[i] * (255 - a)) / 255 : m[i]) << "byte " << i;
       std::vector<uint8_t> mirrored(m.size(), 7);
       k.reverseBytes(mirrored.data(), m.data(), r);
       for (int i = 0; i < n; ++i) ASSERT_EQ(mirrored[i], i < r ? m[r - 1 - i] : 7) << "mask byte " << i;
