@@ -88,7 +88,9 @@ void TCustomDIBX::SetPaletteEntries(std::span<const uint32_t> entries, int first
 namespace {
 
 // The four bands of a frame: top and bottom across, left and right between them. Worked out
-// in 64 bits and kept inside the rectangle, so no coordinate can overflow.
+// in 64 bits and kept inside the rectangle, so no coordinate can overflow. The bands never
+// overlap (a translucent or additive frame blends each pixel once), and a frame wider than
+// half the rectangle meets itself in the middle: every pixel is painted.
 template <class Fn>
 void Bands(const TRect& r, int32_t width, Fn&& fn) {
   if (width <= 0 || r.IsEmpty()) return;
@@ -100,13 +102,13 @@ void Bands(const TRect& r, int32_t width, Fn&& fn) {
     TRect piece{cx(x0), cy(y0), cx(x1), cy(y1)};
     if (!piece.IsEmpty()) fn(piece);
   };
-  band(l, t, rt, t + w);
-  if (b - w > t + w) band(l, b - w, rt, b);
-  else if (b - w > t) band(l, t + w, rt, b);
-  int64_t top = t + w, bottom = b - w;
+  int64_t top = std::min(t + w, b), bottom = std::max(b - w, top);
+  band(l, t, rt, top);
+  band(l, bottom, rt, b);
   if (top >= bottom) return;
-  band(l, top, l + w, bottom);
-  if (rt - w > l + w) band(rt - w, top, rt, bottom);
+  int64_t left = std::min(l + w, rt), right = std::max(rt - w, left);
+  band(l, top, left, bottom);
+  band(right, top, rt, bottom);
 }
 
 }  // namespace
