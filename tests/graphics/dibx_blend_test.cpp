@@ -2,6 +2,7 @@
 // vectorised row kernels of every compiled instruction set against the scalar reference.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "graphics/dibx.h"
@@ -69,6 +70,159 @@ TEST(DibxBlend, CoverageDividesByTheBlockArea) {
   d.Fill(0);
   d.DrawCoverage(0, 0, 3, 255, false, false, 0x909090, g3.Bounds(), g3);
   EXPECT_EQ(d.GetPixel(0, 0), 0x303030u);
+}
+
+// Flips mirror the glyph as a whole: the block order reverses (the samples inside a block are
+// only counted). Blocks are laid from the rectangle's top-left corner; columns and rows left
+// over at the right or bottom belong to no block either way. Before, the block and the
+// samples were both reversed, which undid the mirror.
+TEST(DibxBlend, CoverageMirrorsWhenAsked) {
+  // 10 x 8 bits at factor 4: blocks (0..3, 4..7) x (0..3, 4..7); ink only in the top-left
+  // block, and in the left-over columns 8 and 9, which never count.
+  TDIBX glyph;
+  glyph.SetSize(10, 8, 1);
+  glyph.Fill(1);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) glyph.SetPixel(x, y, 0);
+  for (int y = 0; y < 8; ++y) glyph.SetPixel(8, y, 0), glyph.SetPixel(9, y, 0);
+  // The same layout as 2-bit values for DrawCoverage3: value 1 where the glyph has ink.
+  TDIBX glyph3;
+  glyph3.SetSize(10, 8, 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 10; ++x) glyph3.SetPixel(x, y, glyph.GetPixel(x, y) == 0 ? 1 : 0);
+  struct Case { bool flipV, flipH; int inkX, inkY; };
+  for (const Case& c : {Case{false, false, 0, 0}, Case{false, true, 1, 0}, Case{true, false, 0, 1}, Case{true, true, 1, 1}}) {
+    for (int three = 0; three < 2; ++three) {
+      TDIBX d = Surface(2, 2, 32, 0);
+      if (three) d.DrawCoverage3(0, 0, 4, 255, c.flipV, c.flipH, {0xFFFFFF, 0x00FF00, 0x0000FF}, glyph3.Bounds(), glyph3);
+      else d.DrawCoverage(0, 0, 4, 255, c.flipV, c.flipH, 0xFFFFFF, glyph.Bounds(), glyph);
+      for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+          EXPECT_EQ(d.GetPixel(x, y), (x == c.inkX && y == c.inkY) ? 0xFFFFFFu : 0u)
+              << (three ? "DrawCoverage3" : "DrawCoverage") << " flipV " << c.flipV << " flipH " << c.flipH << " at "
+              << x << "," << y;
+    }
+  }
+}
+
+// A frame as wide as or wider than half its rectangle meets itself: every pixel is painted,
+// and the translucent and additive frames blend each pixel exactly once (before, a strip in
+// the middle of a tall frame stayed unpainted).
+TEST(DibxBlend, FramesWiderThanHalfPaintEverything) {
+  struct Case { TRect rect; int32_t width; };
+  for (const Case& c : {Case{{1, 1, 11, 21}, 6}, Case{{1, 1, 21, 11}, 6}, Case{{0, 0, 10, 20}, 5}, Case{{2, 3, 9, 8}, 100},
+                        Case{{0, 0, 23, 23}, 12}}) {
+    SCOPED_TRACE("width " + std::to_string(c.width));
+    TDIBX plain = Surface(24, 24, 32, 0x101010), frame = Surface(24, 24, 32, 0x101010);
+    frame.FrameRect(c.rect, c.width, 0x808080);
+    plain.FillRect(c.rect, 0x808080);
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 24; ++x) ASSERT_EQ(frame.GetPixel(x, y), plain.GetPixel(x, y)) << x << "," << y;
+    frame.Fill(0x101010), plain.Fill(0x101010);
+    frame.FrameRectTranslucent(c.rect, c.width, 100, 0xF0F0F0);
+    plain.FillRectTranslucent(c.rect, 0xF0F0F0, 100);
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 24; ++x) ASSERT_EQ(frame.GetPixel(x, y), plain.GetPixel(x, y)) << x << "," << y;
+    frame.Fill(0x101010), plain.Fill(0x101010);
+    frame.FrameRectAdd(c.rect, c.width, 0x202020);
+    plain.AddColor(c.rect, 0x202020);
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 24; ++x) ASSERT_EQ(frame.GetPixel(x, y), plain.GetPixel(x, y)) << x << "," << y;
+  }
+  // Just under half leaves the one middle pixel; a narrow frame leaves the inside alone.
+  TDIBX odd = Surface(23, 23, 32, 0);
+  odd.FrameRect({0, 0, 23, 23}, 11, 5);
+  for (int y = 0; y < 23; ++y)
+    for (int x = 0; x < 23; ++x) ASSERT_EQ(odd.GetPixel(x, y), (x == 11 && y == 11) ? 0u : 5u) << x << "," << y;
+  TDIBX d = Surface(10, 10, 32, 0);
+  d.FrameRect({0, 0, 10, 10}, 2, 5);
+  EXPECT_EQ(d.GetPixel(1, 5), 5u);
+  EXPECT_EQ(d.GetPixel(2, 5), 0u);
+  EXPECT_EQ(d.GetPixel(8, 5), 5u);
+  EXPECT_EQ(d.GetPixel(5, 7), 0u);
+}
+
+// A copy whose source and destination rectangles overlap in one surface (the same object, or
+// two surfaces sharing one pixel store) reads every source pixel before writing, as memmove
+// does; before, rows and columns already written were read again and smeared.
+TEST(DibxBlend, CopiesWithinOneSurfaceBehaveLikeMemmove) {
+  std::mt19937 rng(5);
+  for (int bits : {32, 16}) {
+    TDIBX original;
+    original.SetSize(12, 10, bits);
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 12; ++x) original.SetPixel(x, y, rng());
+    original.SetColorKey(original.GetPixel(5, 5));
+    auto fresh = [&] {
+      TDIBX c;
+      c.SetSize(12, 10, bits);
+      c.Assign(original);
+      c.SetColorKey(original.ColorKey());
+      return c;
+    };
+    const TRect src{2, 2, 9, 8};
+    struct Move { int32_t x, y; bool flipV, flipH; };
+    for (const Move& m : {Move{3, 3, false, false}, Move{1, 1, false, false}, Move{4, 2, false, false},
+                          Move{2, 4, false, false}, Move{3, 3, true, true}, Move{0, 2, false, true}}) {
+      using Op = std::function<void(TDIBX& d, const TCustomDIBX& s)>;
+      const std::pair<const char*, Op> ops[] = {
+          {"Draw", [&](TDIBX& d, const TCustomDIBX& s) { d.Draw(m.x, m.y, m.flipV, m.flipH, false, src, s); }},
+          {"DrawKeyed", [&](TDIBX& d, const TCustomDIBX& s) { d.Draw(m.x, m.y, m.flipV, m.flipH, true, src, s); }},
+          {"DrawTranslucent", [&](TDIBX& d, const TCustomDIBX& s) { d.DrawTranslucent(m.x, m.y, 90, m.flipV, m.flipH, false, src, s); }},
+          {"DrawAdd", [&](TDIBX& d, const TCustomDIBX& s) { d.DrawAdd(m.x, m.y, 50, m.flipV, m.flipH, true, src, s); }},
+          {"StretchDraw", [&](TDIBX& d, const TCustomDIBX& s) { d.StretchDraw({m.x, m.y, m.x + 9, m.y + 7}, s, 255, m.flipV, m.flipH, false, src); }},
+          {"DrawRotate", [&](TDIBX& d, const TCustomDIBX& s) { d.DrawRotate(m.x + 3, m.y + 3, 255, m.flipV, m.flipH, false, 64, 3, 3, src, s, 256, 256); }},
+      };
+      for (const auto& [name, op] : ops) {
+        SCOPED_TRACE(std::string(name) + " bits " + std::to_string(bits) + " to " + std::to_string(m.x) + "," +
+                     std::to_string(m.y));
+        TDIBX itself = fresh(), expected = fresh(), snapshot = fresh();
+        op(itself, itself);
+        op(expected, snapshot);
+        // Two surfaces that share one pixel store.
+        TDIBX shared = fresh();
+        TDIBX borrower(&shared.Surface());
+        borrower.SetColorKey(original.ColorKey());
+        op(shared, borrower);
+        for (int y = 0; y < 10; ++y)
+          for (int x = 0; x < 12; ++x) {
+            ASSERT_EQ(itself.GetPixel(x, y), expected.GetPixel(x, y)) << "same object at " << x << "," << y;
+            ASSERT_EQ(shared.GetPixel(x, y), expected.GetPixel(x, y)) << "shared store at " << x << "," << y;
+          }
+      }
+    }
+  }
+  // The pixel surface itself: Draw, DrawTranslucent and DrawAlpha from itself.
+  TDIBSurface s, ref;
+  s.SetSize(9, 7, 32);
+  s.EnsureAlpha();
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 9; ++x) s.SetPixel(x, y, rng()), s.Alpha()->SetPixel(x, y, rng());
+  for (int op = 0; op < 3; ++op) {
+    TDIBSurface a, snapshot;
+    a.CopyFromWithAlpha(s), ref.CopyFromWithAlpha(s), snapshot.CopyFromWithAlpha(s);
+    auto run = [&](TDIBSurface& d, const TDIBSurface& from) {
+      if (op == 0) d.Draw(2, 1, {1, 1, 8, 6}, from);
+      if (op == 1) d.DrawTranslucent(2, 1, {1, 1, 8, 6}, from, 77);
+      if (op == 2) d.DrawAlpha(2, 1, {1, 1, 8, 6}, from, 255);
+    };
+    run(a, a);
+    run(ref, snapshot);
+    for (int y = 0; y < 7; ++y)
+      for (int x = 0; x < 9; ++x) ASSERT_EQ(a.GetPixel(x, y), ref.GetPixel(x, y)) << "op " << op << " at " << x << "," << y;
+  }
+}
+
+// FillRectTranslucent at 255 or more is the opaque FillRect (recorded in decisions.md beside
+// DrawTranslucent's choice): every pixel becomes the fill pixel, also where it equals it.
+TEST(DibxBlend, FillRectTranslucentAt255Fills) {
+  for (int32_t alpha : {255, 256, 1000}) {
+    TDIBX d = Surface(3, 2, 16, 0x1234);
+    d.FillRectTranslucent({1, 0, 3, 2}, 0xFFFF, alpha);
+    EXPECT_EQ(d.GetPixel(0, 0), 0x1234u);
+    EXPECT_EQ(d.GetPixel(1, 0), 0xFFFFu);
+    EXPECT_EQ(d.GetPixel(2, 1), 0xFFFFu);
+  }
 }
 
 TEST(DibxBlend, ClippingFlipsAndGeometry) {
