@@ -5,6 +5,7 @@
 #include <random>
 
 #include "graphics/dib_surface.h"
+#include "graphics/quantizer.h"
 #include "resources/error.h"
 
 namespace vorn {
@@ -453,6 +454,33 @@ TEST(DibSurface, FillsWriteExactlyTheRectangle) {
           ASSERT_EQ(s.GetPixel(x, y), inside ? want : before.GetPixel(x, y))
               << "bits " << bits << " round " << round << " at " << x << "," << y;
         }
+    }
+  }
+}
+
+// Palette mapping finds, for every colour, the entry a scan of the whole palette finds: the
+// least squared distance, the lowest index among equals. Palettes with repeated entries and
+// entries on cell edges make ties; colours cover the whole cube and its corners.
+TEST(DibSurface, PaletteMappingFindsTheNearestEntry) {
+  std::mt19937 rng(12);
+  for (int round = 0; round < 40; ++round) {
+    size_t size = 1 + rng() % 256;
+    std::vector<uint32_t> palette(size);
+    for (uint32_t& c : palette) c = round % 3 == 0 ? (rng() & 0xF0F0F0) | 0x0F0F0F * (rng() % 2) : rng() & 0xFFFFFF;
+    for (size_t i = 1; i < size; i += 7) palette[i] = palette[i - 1];  // repeated entries
+    std::vector<uint32_t> colours(997);
+    for (uint32_t& c : colours) c = rng() & 0xFFFFFF;
+    colours[0] = 0, colours[1] = 0xFFFFFF, colours[2] = 0x0F0F0F, colours[3] = 0x101010;
+    std::vector<uint8_t> idx = MapToPalette(colours, 997, 1, palette, false);
+    for (size_t k = 0; k < colours.size(); ++k) {
+      int best = 0, bestD = INT32_MAX;
+      for (size_t i = 0; i < palette.size(); ++i) {
+        int dr = int(palette[i] >> 16) - int(colours[k] >> 16), dg = int((palette[i] >> 8) & 0xFF) - int((colours[k] >> 8) & 0xFF),
+            db = int(palette[i] & 0xFF) - int(colours[k] & 0xFF);
+        int d = dr * dr + dg * dg + db * db;
+        if (d < bestD) bestD = d, best = static_cast<int>(i);
+      }
+      ASSERT_EQ(idx[k], best) << "round " << round << " colour " << std::hex << colours[k];
     }
   }
 }

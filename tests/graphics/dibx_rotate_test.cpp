@@ -118,17 +118,19 @@ TEST(DibxRotate, QuarterTurnsKeepEveryEdge) {
   struct Pivot { int32_t x, y; };
   for (int32_t angle : {0, 64, 128, 192, 256, -64, -128, 320}) {
     for (const Pivot& p : {Pivot{3, 2}, Pivot{0, 0}, Pivot{7, 5}, Pivot{-9, -4}, Pivot{20, 13}, Pivot{-9, 13},
-                           Pivot{20, -4}, Pivot{3, 40}, Pivot{-30, 2}}) {
-      for (bool flip : {false, true}) {
+                           Pivot{20, -4}, Pivot{3, 40}, Pivot{-30, 2}, Pivot{-12, -12}, Pivot{-12, -10}}) {
+      for (int at : {40, 41, 70}) {
+        bool flip = at == 41;
         TDIBX d;
         d.SetSize(140, 140, 32);
-        d.DrawRotate(70, 70, 255, flip, flip, false, angle, p.y, p.x, src.Bounds(), src, 256, 256);
+        d.DrawRotate(at, at, 255, flip, flip, false, angle, p.y, p.x, src.Bounds(), src, 256, 256);
         std::vector<int> seen(36, 0);
         for (int y = 0; y < 140; ++y)
           for (int x = 0; x < 140; ++x)
             if (uint32_t v = d.GetPixel(x, y)) ++seen[v];
         for (uint32_t v = 1; v <= 35; ++v)
-          ASSERT_EQ(seen[v], 1) << "angle " << angle << " pivot " << p.x << "," << p.y << " source pixel " << v - 1;
+          ASSERT_EQ(seen[v], 1) << "angle " << angle << " pivot " << p.x << "," << p.y << " at " << at
+                                << " source pixel " << v - 1;
       }
     }
   }
