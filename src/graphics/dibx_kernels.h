@@ -14,6 +14,8 @@ template <class F>
 struct DibxKernels {
   using P = typename F::Pixel;
   const char* isa;
+  // Pixels per group of gatherGroups, 0 when it has no vector path.
+  int groupLanes;
   // Opaque copy; with useKey, source pixels equal to key are skipped.
   void (*copy)(P* d, const P* s, int n, bool useKey, uint32_t key);
   // d[i] := s[n - 1 - i], for mirrored reads.
@@ -37,6 +39,10 @@ struct DibxKernels {
   // out[i] := the pixel at row (v + i dv) shr 16, column (u + i du) shr 16 of the pixel block
   // at base, `stride` bytes a row (may be negative); every such pixel lies inside the block.
   void (*gatherAffine)(P* out, const uint8_t* base, int32_t stride, int64_t u, int64_t v, int64_t du, int64_t dv,
+                       int n);
+  // out[i] := row[cols[i]]; groups of groupLanes pixels with bases[g] >= 0 read the
+  // groupLanes pixels from row + bases[g] and shuffle them by lanes[g groupLanes ..].
+  void (*gatherGroups)(P* out, const P* row, const int32_t* cols, const int32_t* bases, const typename F::Word* lanes,
                        int n);
   // Every pixel := pixel.
   void (*fill)(P* d, int n, uint32_t pixel);

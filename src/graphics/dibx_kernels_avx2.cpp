@@ -11,6 +11,7 @@
 #endif
 
 #define VORN_KERNEL_NS vorn::kernels_avx2
+#define VORN_LANE_SHUFFLES 1
 #define VORN_VECTOR_BYTES 32
 #include "graphics/dibx_kernels_impl.h"
 

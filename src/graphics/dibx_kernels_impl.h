@@ -32,6 +32,12 @@
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
+// Lane shuffles by a vector of indices: GCC's __builtin_shuffle, worth it from SSSE3 on.
+#if !defined(VORN_LANE_SHUFFLES) || defined(__clang__)
+#undef VORN_LANE_SHUFFLES
+#define VORN_LANE_SHUFFLES 0
+#endif
+
 namespace VORN_KERNEL_NS {
 
 constexpr int kBytes = VORN_VECTOR_BYTES;
@@ -390,6 +396,26 @@ struct Rows {
       std::memcpy(out + i, base + (v >> 16) * stride + (u >> 16) * static_cast<int64_t>(sizeof(W)), sizeof(W));
   }
 
+  // out[i] := row[cols[i]]. Group g (pixels g N .. g N + N - 1) whose columns lie within the N
+  // pixels from bases[g] (bases[g] >= 0) is one load and one lane shuffle by lanes[g N ..];
+  // other groups and the tail go pixel by pixel.
+  static void GatherGroups(P* out, const P* row, const int32_t* cols, const int32_t* bases,
+                           const typename L::W* lanes, int n) {
+    int i = 0;
+#if VORN_LANE_SHUFFLES
+    for (int g = 0; i + L::N <= n; i += L::N, ++g) {
+      if (bases[g] >= 0) {
+        Store(out + i, __builtin_shuffle(Load<V>(row + bases[g]), Load<V>(lanes + i)));
+      } else {
+        for (int k = i; k < i + L::N; ++k) out[k] = row[cols[k]];
+      }
+    }
+#else
+    (void)bases, (void)lanes;
+#endif
+    for (; i < n; ++i) out[i] = row[cols[i]];
+  }
+
   static void Fill(P* d, int n, uint32_t pixel) {
     V pv = Splat(pixel);
     int i = 0;
@@ -472,6 +498,7 @@ inline void MixBytes255(uint8_t* d, const uint8_t* s, int n, uint32_t a) {
 template <class F>
 constexpr DibxKernels<F> Make(const char* isa) {
   return {isa,
+          VORN_LANE_SHUFFLES ? Lanes<F>::N : 0,
           Rows<F>::Copy,
           Rows<F>::Reverse,
           ReverseRow<uint8_t>,
@@ -483,6 +510,7 @@ constexpr DibxKernels<F> Make(const char* isa) {
           Rows<F>::AddRow,
           Rows<F>::MaskAdd,
           Rows<F>::GatherAffine,
+          Rows<F>::GatherGroups,
           Rows<F>::Fill,
           Rows<F>::FillTranslucent,
           Rows<F>::AddColor,

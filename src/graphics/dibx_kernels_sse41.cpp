@@ -11,6 +11,7 @@
 #endif
 
 #define VORN_KERNEL_NS vorn::kernels_sse41
+#define VORN_LANE_SHUFFLES 1
 #define VORN_VECTOR_BYTES 16
 #include "graphics/dibx_kernels_impl.h"
 

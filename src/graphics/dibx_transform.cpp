@@ -4,7 +4,9 @@
 // gathered again, and columns that are plain (or mirrored) runs of the source are copied as
 // blocks. Rotation solves per row the span of pixels that map inside the source, gathers it,
 // and blends it with the row kernels.
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <numbers>
 #include <type_traits>
@@ -40,6 +42,8 @@ class ColumnMap {
     // Block copies pay when runs are 8 pixels long on average.
     useRuns_ = runs_.size() * 8 <= cols.size();
   }
+
+  bool UsesRuns() const { return useRuns_; }
 
   // out[i] := row[cols[i]] for every column; reverse(d, s, n) copies n values mirrored.
   template <class Out, class In, class Reverse>
@@ -123,6 +127,24 @@ void RunRow(const DibxKernels<F>& k, Mode mode, typename F::Pixel* d, const type
 // -1), the column map the columns. A plain copy gathers straight into the destination (and
 // copies the previous destination row when the source row repeats); other modes gather into
 // scratch rows, kept while the source row repeats.
+// Gathering by lane shuffles: for each group of `lanes` destination pixels whose source
+// columns lie within `lanes` pixels of the row (rows `width` pixels long), the first of those
+// pixels and each column's lane; other groups get base -1 and are read through the table.
+template <class W>
+void PlanGroups(const std::vector<int32_t>& cols, int lanes, int32_t width, std::vector<int32_t>& bases,
+                std::vector<W>& laneOf) {
+  size_t groups = lanes > 0 ? cols.size() / static_cast<size_t>(lanes) : 0;
+  bases.assign(groups, -1);
+  laneOf.assign(cols.size(), 0);
+  for (size_t g = 0; g < groups; ++g) {
+    auto first = cols.begin() + static_cast<std::ptrdiff_t>(g * static_cast<size_t>(lanes));
+    auto [lo, hi] = std::minmax_element(first, first + lanes);
+    if (*hi - *lo >= lanes || *lo + lanes > width) continue;
+    bases[g] = *lo;
+    for (int k = 0; k < lanes; ++k) laneOf[g * static_cast<size_t>(lanes) + static_cast<size_t>(k)] = static_cast<W>(first[k] - *lo);
+  }
+}
+
 template <class F, class RowFor>
 void GatheredRows(TDIBSurface& dst, const TRect& clipped, const ColumnMap& cols, RowFor&& rowFor,
                   const TCustomDIBX& src, const TCustomDIBX* mask, Mode mode, uint32_t a, bool useKey, uint32_t key) {
@@ -134,18 +156,27 @@ void GatheredRows(TDIBSurface& dst, const TRect& clipped, const ColumnMap& cols,
   std::vector<uint8_t> mrow(mask ? n : 0);
   int32_t lastRow = -1;
   const P* lastDst = nullptr;
+  // Rows that are not plain runs gather through lane shuffles where the instruction set has them.
+  std::vector<int32_t> bases;
+  std::vector<typename F::Word> lanes;
+  const bool grouped = !cols.UsesRuns() && k.groupLanes > 0;
+  if (grouped) PlanGroups(cols.cols, k.groupLanes, src.Width(), bases, lanes);
+  auto gather = [&](P* out, int32_t sy) {
+    if (grouped) k.gatherGroups(out, SrcRow<F>(src, sy), cols.cols.data(), bases.data(), lanes.data(), static_cast<int>(n));
+    else cols.Gather(out, SrcRow<F>(src, sy), k.reverse);
+  };
   for (int32_t y = clipped.top; y < clipped.bottom; ++y) {
     int32_t sy = rowFor(y);
     if (sy < 0) continue;
     P* d = DstRow<F>(dst, y) + clipped.left;
     if (direct) {
       if (sy == lastRow) std::memcpy(d, lastDst, n * sizeof(P));
-      else cols.Gather(d, SrcRow<F>(src, sy), k.reverse);
+      else gather(d, sy);
       lastRow = sy, lastDst = d;
       continue;
     }
     if (sy != lastRow) {
-      cols.Gather(srow.data(), SrcRow<F>(src, sy), k.reverse);
+      gather(reinterpret_cast<P*>(srow.data()), sy);
       if (mask) cols.Gather(mrow.data(), mask->RowAddress(sy), k.reverseBytes);
       lastRow = sy;
     }

@@ -2,6 +2,8 @@
 // vectorised row kernels of every compiled instruction set against the scalar reference.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <random>
 
@@ -395,6 +397,50 @@ void CompareAffineGather(int bits) {
       ASSERT_EQ(out[static_cast<size_t>(n)], W{0xABCD}) << "wrote past the span";
     }
   }
+}
+
+// The stretch's grouped gather: groups whose columns fit one vector are shuffled, the rest
+// read through the table; both must give row[cols[i]] in every compiled variant.
+template <class F>
+void CompareGroupedGather() {
+  std::mt19937 rng(4);
+  using W = typename F::Word;
+  std::vector<W> row(300);
+  for (W& v : row) v = static_cast<W>(rng());
+  for (int v = 0; v < KernelVariantCount<F>(); ++v) {
+    const DibxKernels<F>& k = KernelVariant<F>(v);
+    SCOPED_TRACE(std::string(k.isa) + " " + std::to_string(F::kBits));
+    const int lanes = std::max(k.groupLanes, 1);
+    for (int round = 0; round < 100; ++round) {
+      // Columns stepping by a fraction (repeats), by more than one (skips), mirrored, or at random.
+      int n = 1 + static_cast<int>(rng() % 200);
+      std::vector<int32_t> cols(static_cast<size_t>(n));
+      int64_t step = 8192 + rng() % 150000, pos = rng() % 65536;
+      for (int i = 0; i < n; ++i, pos += step) {
+        int32_t c = static_cast<int32_t>((pos >> 16) % 300);
+        cols[static_cast<size_t>(i)] = round % 4 == 1 ? 299 - c : round % 4 == 2 ? static_cast<int32_t>(rng() % 300) : c;
+      }
+      std::vector<int32_t> bases(static_cast<size_t>(n / lanes), -1);
+      std::vector<W> laneOf(static_cast<size_t>(n), 0);
+      for (size_t g = 0; g < bases.size(); ++g) {
+        auto first = cols.begin() + static_cast<std::ptrdiff_t>(g) * lanes;
+        auto [lo, hi] = std::minmax_element(first, first + lanes);
+        if (*hi - *lo >= lanes || *lo + lanes > 300) continue;
+        bases[g] = *lo;
+        for (int i = 0; i < lanes; ++i) laneOf[g * static_cast<size_t>(lanes) + static_cast<size_t>(i)] = static_cast<W>(first[i] - *lo);
+      }
+      std::vector<W> out(static_cast<size_t>(n) + 1, 0x5A5A);
+      k.gatherGroups(reinterpret_cast<typename F::Pixel*>(out.data()), reinterpret_cast<const typename F::Pixel*>(row.data()),
+                     cols.data(), bases.data(), laneOf.data(), n);
+      for (int i = 0; i < n; ++i) ASSERT_EQ(out[static_cast<size_t>(i)], row[static_cast<size_t>(cols[static_cast<size_t>(i)])]) << "round " << round << " pixel " << i;
+      ASSERT_EQ(out[static_cast<size_t>(n)], W{0x5A5A}) << "wrote past the row";
+    }
+  }
+}
+
+TEST(DibxBlend, GroupedGatherReadsTheTable) {
+  CompareGroupedGather<Fmt555>();
+  CompareGroupedGather<Fmt8888>();
 }
 
 TEST(DibxBlend, AffineGatherReadsTheAddressedPixels) {
