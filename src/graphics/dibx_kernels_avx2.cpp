@@ -12,14 +12,9 @@
 
 #define VORN_KERNEL_NS vorn::kernels_avx2
 #define VORN_LANE_SHUFFLES 1
+#define VORN_KERNEL_ISA "avx2"
 #define VORN_VECTOR_BYTES 32
 #include "graphics/dibx_kernels_impl.h"
-
-namespace vorn::kernels_avx2 {
-extern constinit const DibxKernels<Fmt555> k555 = Make<Fmt555>("avx2");
-extern constinit const DibxKernels<Fmt565> k565 = Make<Fmt565>("avx2");
-extern constinit const DibxKernels<Fmt8888> k8888 = Make<Fmt8888>("avx2");
-}  // namespace vorn::kernels_avx2
 
 #if defined(__clang__)
 #pragma clang attribute pop

@@ -12,14 +12,9 @@
 
 #define VORN_KERNEL_NS vorn::kernels_avx512
 #define VORN_LANE_SHUFFLES 1
+#define VORN_KERNEL_ISA "avx512bw"
 #define VORN_VECTOR_BYTES 64
 #include "graphics/dibx_kernels_impl.h"
-
-namespace vorn::kernels_avx512 {
-extern constinit const DibxKernels<Fmt555> k555 = Make<Fmt555>("avx512bw");
-extern constinit const DibxKernels<Fmt565> k565 = Make<Fmt565>("avx512bw");
-extern constinit const DibxKernels<Fmt8888> k8888 = Make<Fmt8888>("avx512bw");
-}  // namespace vorn::kernels_avx512
 
 #if defined(__clang__)
 #pragma clang attribute pop

@@ -1,6 +1,7 @@
-// The bodies of the row kernels. Included by each per-instruction-set file inside its own
-// namespace (VORN_KERNEL_NS) with VORN_VECTOR_BYTES set to its register width, so that every
-// copy is a distinct function compiled for its target (16, 32 or 64 bytes).
+// The bodies of the row kernels. Included by each per-instruction-set file, which names its
+// namespace (VORN_KERNEL_NS), its register width (VORN_VECTOR_BYTES: 16, 32 or 64), its name
+// (VORN_KERNEL_ISA) and whether lane shuffles pay (VORN_LANE_SHUFFLES), so that every copy is
+// a distinct set of functions compiled for its target.
 //
 // The arithmetic runs in 16-bit lanes: at 15/16 bits each channel is taken out of the word as
 // its field value F (at most 63), and ((F_s x a + F_d x ia) shr 8) shl shift equals the
@@ -520,4 +521,11 @@ constexpr DibxKernels<F> Make(const char* isa) {
           MixBytes255};
 }
 
+}  // namespace VORN_KERNEL_NS
+
+// The tables this instruction set's file exports (see dibx_kernels.cpp).
+namespace VORN_KERNEL_NS {
+extern constinit const DibxKernels<Fmt555> k555 = Make<Fmt555>(VORN_KERNEL_ISA);
+extern constinit const DibxKernels<Fmt565> k565 = Make<Fmt565>(VORN_KERNEL_ISA);
+extern constinit const DibxKernels<Fmt8888> k8888 = Make<Fmt8888>(VORN_KERNEL_ISA);
 }  // namespace VORN_KERNEL_NS

@@ -12,14 +12,9 @@
 
 #define VORN_KERNEL_NS vorn::kernels_sse41
 #define VORN_LANE_SHUFFLES 1
+#define VORN_KERNEL_ISA "sse4.1"
 #define VORN_VECTOR_BYTES 16
 #include "graphics/dibx_kernels_impl.h"
-
-namespace vorn::kernels_sse41 {
-extern constinit const DibxKernels<Fmt555> k555 = Make<Fmt555>("sse4.1");
-extern constinit const DibxKernels<Fmt565> k565 = Make<Fmt565>("sse4.1");
-extern constinit const DibxKernels<Fmt8888> k8888 = Make<Fmt8888>("sse4.1");
-}  // namespace vorn::kernels_sse41
 
 #if defined(__clang__)
 #pragma clang attribute pop
