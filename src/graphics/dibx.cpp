@@ -295,8 +295,8 @@ void TDIBX::SubColor(const TRect& rect, uint32_t pixel) {
 }
 
 void TDIBX::Assign(const TCustomDIBX& src) {
-  if (&src == this) return;
   auto* other = dynamic_cast<const TDIBX*>(&src);
+  if (&src == this || (other && other->surface_ == surface_)) return;  // the same pixels already
   if (other && other->width_ == width_ && other->height_ == height_ && other->Pitch() == Pitch() &&
       other->BitCount() == BitCount()) {
     std::memcpy(surface_->Bits(), other->surface_->Bits(), surface_->SizeInBytes());

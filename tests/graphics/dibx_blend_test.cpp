@@ -174,6 +174,7 @@ TEST(DibxBlend, CopiesWithinOneSurfaceBehaveLikeMemmove) {
           {"DrawAdd", [&](TDIBX& d, const TCustomDIBX& s) { d.DrawAdd(m.x, m.y, 50, m.flipV, m.flipH, true, src, s); }},
           {"StretchDraw", [&](TDIBX& d, const TCustomDIBX& s) { d.StretchDraw({m.x, m.y, m.x + 9, m.y + 7}, s, 255, m.flipV, m.flipH, false, src); }},
           {"DrawRotate", [&](TDIBX& d, const TCustomDIBX& s) { d.DrawRotate(m.x + 3, m.y + 3, 255, m.flipV, m.flipH, false, 64, 3, 3, src, s, 256, 256); }},
+          {"Assign", [&](TDIBX& d, const TCustomDIBX& s) { d.Assign(s); }},
       };
       for (const auto& [name, op] : ops) {
         SCOPED_TRACE(std::string(name) + " bits " + std::to_string(bits) + " to " + std::to_string(m.x) + "," +
