@@ -1,8 +1,13 @@
 // TDIBSurface copies: opaque with a colour key, translucent with a global opacity (ordered
-// dither at palette depths), and through the source's alpha plane; one loop per depth.
+// dither at palette depths), and through the source's alpha plane; one loop per depth, the
+// 15/16/32-bit ones through the vector row kernels. A copy within one surface reads a private
+// copy of it first, so overlapping rectangles behave as memmove does.
+#include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "graphics/dib_surface.h"
+#include "graphics/dibx_kernels.h"
 
 namespace vorn {
 
@@ -31,6 +36,26 @@ inline void Store(uint8_t* p, int bytes, uint32_t v) {
 
 inline bool IsKey(uint32_t v, int64_t key) { return key >= 0 && v == static_cast<uint32_t>(key); }
 
+// Calls fn(kernels) with the row kernels of a 15/16/32-bit surface; false for other depths.
+template <class Fn>
+bool WithKernels(int bits, Fn&& fn) {
+  switch (bits) {
+    case 15: fn(Kernels<Fmt555>()); return true;
+    case 16: fn(Kernels<Fmt565>()); return true;
+    case 32: fn(Kernels<Fmt8888>()); return true;
+    default: return false;
+  }
+}
+
+template <class K>
+auto* Px(uint8_t* p) {
+  return reinterpret_cast<typename std::remove_reference_t<K>::P*>(p);
+}
+template <class K>
+const auto* Px(const uint8_t* p) {
+  return reinterpret_cast<const typename std::remove_reference_t<K>::P*>(p);
+}
+
 }  // namespace
 
 bool TDIBSurface::ClipCopy(int32_t& x, int32_t& y, TRect& src, const TDIBSurface& source) const {
@@ -54,9 +79,16 @@ bool TDIBSurface::ClipCopy(int32_t& x, int32_t& y, TRect& src, const TDIBSurface
 }
 
 void TDIBSurface::Draw(int32_t x, int32_t y, const TRect& srcRect, const TDIBSurface& source, int64_t key) {
+  if (&source == this) {
+    TDIBSurface copy;
+    copy.CopyFrom(*this);
+    Draw(x, y, srcRect, copy, key);
+    return;
+  }
   TRect s = srcRect;
   if (!ClipCopy(x, y, s, source)) return;
   int bytes = BytesPerPixel();
+  size_t n = static_cast<size_t>(s.Width());
   for (int32_t j = 0; j < s.Height(); ++j) {
     if (storageBits_ < 8) {
       for (int32_t i = 0; i < s.Width(); ++i) {
@@ -68,13 +100,19 @@ void TDIBSurface::Draw(int32_t x, int32_t y, const TRect& srcRect, const TDIBSur
     const uint8_t* sp = source.Row(s.top + j) + s.left * bytes;
     uint8_t* dp = Row(y + j) + x * bytes;
     if (key < 0) {
-      std::memmove(dp, sp, static_cast<size_t>(s.Width() * bytes));
+      std::memcpy(dp, sp, n * static_cast<size_t>(bytes));
       continue;
     }
-    for (int32_t i = 0; i < s.Width(); ++i, sp += bytes, dp += bytes) {
-      uint32_t v = Load(sp, bytes);
-      if (!IsKey(v, key)) Store(dp, bytes, v);
+    uint32_t k = static_cast<uint32_t>(key);
+    if (WithKernels(BitCount(), [&](const auto& kern) { kern.copy(Px<decltype(kern)>(dp), Px<decltype(kern)>(sp), static_cast<int>(n), true, k); }))
+      continue;
+    if (bytes == 1) {
+      for (size_t i = 0; i < n; ++i)
+        if (sp[i] != k) dp[i] = sp[i];
+      continue;
     }
+    for (size_t i = 0; i < n; ++i, sp += 3, dp += 3)
+      if (Load(sp, 3) != k) dp[0] = sp[0], dp[1] = sp[1], dp[2] = sp[2];
   }
 }
 
@@ -85,16 +123,25 @@ void TDIBSurface::DrawTranslucent(int32_t x, int32_t y, const TRect& srcRect, co
     Draw(x, y, srcRect, source, key);
     return;
   }
+  if (&source == this) {
+    TDIBSurface copy;
+    copy.CopyFrom(*this);
+    DrawTranslucent(x, y, srcRect, copy, opacity, key);
+    return;
+  }
   TRect s = srcRect;
   if (!ClipCopy(x, y, s, source)) return;
   const uint32_t o = static_cast<uint32_t>(opacity), io = 255 - o;
   int bytes = BytesPerPixel();
   int bits = BitCount();
+  int n = s.Width();
+  bool useKey = key >= 0;
+  uint32_t k = static_cast<uint32_t>(key);
   for (int32_t j = 0; j < s.Height(); ++j) {
     int32_t dy = y + j;
     if (storageBits_ <= 8) {
       int level = opacity / 16;
-      for (int32_t i = 0; i < s.Width(); ++i) {
+      for (int32_t i = 0; i < n; ++i) {
         int32_t dx = x + i;
         if (kBayer4[dy & 3][dx & 3] > level) continue;
         uint32_t v = source.GetPixel(s.left + i, s.top + j);
@@ -104,22 +151,20 @@ void TDIBSurface::DrawTranslucent(int32_t x, int32_t y, const TRect& srcRect, co
     }
     const uint8_t* sp = source.Row(s.top + j) + s.left * bytes;
     uint8_t* dp = Row(dy) + x * bytes;
-    for (int32_t i = 0; i < s.Width(); ++i, sp += bytes, dp += bytes) {
-      uint32_t sv = Load(sp, bytes), dv = Load(dp, bytes), out;
-      if (IsKey(sv, key)) continue;
-      if (bits == 15 || bits == 16) {
-        out = 0;
-        for (uint32_t m : {redMask_, greenMask_, blueMask_}) out |= m & ((io * (dv & m) + o * (sv & m)) / 255);
-      } else if (bits == 24) {
-        out = 0;
-        for (int sh = 0; sh < 24; sh += 8)
-          out |= ((io * ((dv >> sh) & 0xFF) + o * ((sv >> sh) & 0xFF)) / 255) << sh;
-      } else {
-        // 32 bits divide by 256, red and blue together in one product.
-        out = ((((dv & 0xFF00FF) * io + o * (sv & 0xFF00FF)) >> 8) & 0xFF00FF) |
-              ((((dv & 0xFF00) * io + (sv & 0xFF00) * o) >> 8) & 0xFF00);
-      }
-      Store(dp, bytes, out);
+    // 15/16 bits divide the channel sums by 255; 32 bits divide by 256 (the row kernels' mix).
+    if (WithKernels(bits, [&](const auto& kern) {
+          if (bits == 32) kern.mix(Px<decltype(kern)>(dp), Px<decltype(kern)>(sp), n, o, useKey, k);
+          else kern.mixDiv255(Px<decltype(kern)>(dp), Px<decltype(kern)>(sp), n, o, useKey, k);
+        }))
+      continue;
+    // 24 bits, byte by byte.
+    if (!useKey) {
+      Kernels<Fmt8888>().mixBytes255(dp, sp, 3 * n, o);
+      continue;
+    }
+    for (int32_t i = 0; i < n; ++i, sp += 3, dp += 3) {
+      if (Load(sp, 3) == k) continue;
+      for (int c = 0; c < 3; ++c) dp[c] = static_cast<uint8_t>((io * dp[c] + o * sp[c]) / 255);
     }
   }
 }
@@ -131,48 +176,50 @@ void TDIBSurface::DrawAlpha(int32_t x, int32_t y, const TRect& srcRect, const TD
     DrawTranslucent(x, y, srcRect, source, opacity, -1);
     return;
   }
+  if (&source == this) {
+    TDIBSurface copy;
+    copy.CopyFromWithAlpha(*this);
+    DrawAlpha(x, y, srcRect, copy, opacity);
+    return;
+  }
   TRect s = srcRect;
   if (!ClipCopy(x, y, s, source)) return;
   int bytes = BytesPerPixel();
-  int bits = BitCount();
+  int n = s.Width();
   for (int32_t j = 0; j < s.Height(); ++j) {
     const uint8_t* ap = alpha->Row(s.top + j) + s.left;
     if (storageBits_ <= 8) {
-      for (int32_t i = 0; i < s.Width(); ++i)
+      for (int32_t i = 0; i < n; ++i)
         if (ap[i] >= 128) SetPixel(x + i, y + j, source.GetPixel(s.left + i, s.top + j));
       continue;
     }
     const uint8_t* sp = source.Row(s.top + j) + s.left * bytes;
     uint8_t* dp = Row(y + j) + x * bytes;
-    for (int32_t i = 0; i < s.Width(); ++i, sp += bytes, dp += bytes) {
-      uint32_t a = ap[i], ia = 255 - a;
-      uint32_t sv = Load(sp, bytes), dv = Load(dp, bytes), out = 0;
-      if (bits == 24 && opacity < 255) {
-        // The opacity scales the alpha; products below 256 leave the pixel.
-        uint32_t prod = static_cast<uint32_t>(std::max(opacity, 0)) * a;
-        if (prod < 256) continue;
-        uint32_t d = prod >> 8, id = 255 - d;
-        uint32_t rb = (dv & 0xFF00FF) * id + d * (sv & 0xFF00FF);
-        uint32_t g = ((dv & 0xFF00) * id + (sv & 0xFF00) * d) >> 16;
-        out = ((rb >> 8) & 0xFF) | ((rb >> 24) & 0xFF) << 16 | (g & 0xFF) << 8;
-        Store(dp, bytes, out);
-        continue;
+    // 15/16/32 bits: a 0 leaves, 255 copies, else the mix with a (the global opacity is not
+    // applied), which is the compositing surface's mask blend.
+    if (WithKernels(BitCount(), [&](const auto& kern) { kern.mask(Px<decltype(kern)>(dp), Px<decltype(kern)>(sp), ap, n); }))
+      continue;
+    if (opacity >= 255) {
+      for (int32_t i = 0; i < n; ++i, sp += 3, dp += 3) {
+        uint32_t a = ap[i], ia = 255 - a;
+        if (a == 0) continue;
+        if (a == 255) {
+          dp[0] = sp[0], dp[1] = sp[1], dp[2] = sp[2];
+          continue;
+        }
+        for (int c = 0; c < 3; ++c) dp[c] = static_cast<uint8_t>((sp[c] * a + dp[c] * ia) >> 8);
       }
-      if (a == 0) continue;
-      if (a == 255) {
-        Store(dp, bytes, sv);
-        continue;
-      }
-      if (bits == 15 || bits == 16) {
-        for (uint32_t m : {redMask_, greenMask_, blueMask_}) out |= m & (((dv & m) * ia + a * (sv & m)) >> 8);
-      } else if (bits == 24) {
-        for (int sh = 0; sh < 24; sh += 8)
-          out |= ((((sv >> sh) & 0xFF) * a + ((dv >> sh) & 0xFF) * ia) >> 8) << sh;
-      } else {
-        out = ((((dv & 0xFF00FF) * ia + a * (sv & 0xFF00FF)) >> 8) & 0xFF00FF) |
-              ((((dv & 0xFF00) * ia + (sv & 0xFF00) * a) >> 8) & 0xFF00);
-      }
-      Store(dp, bytes, out);
+      continue;
+    }
+    // Below 255 the opacity scales the alpha; products below 256 leave the pixel.
+    for (int32_t i = 0; i < n; ++i, sp += 3, dp += 3) {
+      uint32_t prod = static_cast<uint32_t>(std::max(opacity, 0)) * ap[i];
+      if (prod < 256) continue;
+      uint32_t sv = Load(sp, 3), dv = Load(dp, 3);
+      uint32_t d = prod >> 8, id = 255 - d;
+      uint32_t rb = (dv & 0xFF00FF) * id + d * (sv & 0xFF00FF);
+      uint32_t g = ((dv & 0xFF00) * id + (sv & 0xFF00) * d) >> 16;
+      Store(dp, 3, ((rb >> 8) & 0xFF) | ((rb >> 24) & 0xFF) << 16 | (g & 0xFF) << 8);
     }
   }
 }

@@ -6,9 +6,35 @@
 #include <cstring>
 #include <string>
 
+#include "graphics/dibx_kernels.h"
 #include "resources/error.h"
 
 namespace vorn {
+
+namespace {
+
+// n pixels of 2, 3 or 4 bytes from p on := pixel. A value whose bytes are all equal is a
+// memset; others go through the vector fill (three pixels of 24 bits repeat every 12 bytes).
+void FillPixels(uint8_t* p, size_t n, int bytes, uint32_t pixel) {
+  uint8_t b0 = static_cast<uint8_t>(pixel), b1 = static_cast<uint8_t>(pixel >> 8),
+          b2 = static_cast<uint8_t>(pixel >> 16), b3 = static_cast<uint8_t>(pixel >> 24);
+  bool uniform = b0 == b1 && (bytes < 3 || b1 == b2) && (bytes < 4 || b2 == b3);
+  if (uniform) {
+    std::memset(p, b0, n * static_cast<size_t>(bytes));
+  } else if (bytes == 2) {
+    Kernels<Fmt565>().fill(reinterpret_cast<PixelWord16*>(p), static_cast<int>(n), pixel);
+  } else if (bytes == 4) {
+    Kernels<Fmt8888>().fill(reinterpret_cast<PixelWord32*>(p), static_cast<int>(n), pixel);
+  } else {
+    uint8_t pattern[48];
+    for (size_t i = 0; i < sizeof pattern; i += 3) pattern[i] = b0, pattern[i + 1] = b1, pattern[i + 2] = b2;
+    size_t total = n * 3, done = 0;
+    for (; done + sizeof pattern <= total; done += sizeof pattern) std::memcpy(p + done, pattern, sizeof pattern);
+    std::memcpy(p + done, pattern, total - done);
+  }
+}
+
+}  // namespace
 
 int64_t DibRowBytes(int64_t width, int storageBits) {
   if (width < 0 || width > kMaxSurfaceDimension) return -1;
@@ -130,6 +156,17 @@ void TDIBSurface::FillRect(const TRect& rect, uint32_t pixel) {
   TRect r = Intersect(rect, Bounds());
   if (r.IsEmpty()) return;
   if (BitCount() == 15) pixel &= 0x7FFF;
+  if (storageBits_ >= 16) {
+    int bytes = storageBits_ / 8;
+    size_t w = static_cast<size_t>(r.Width());
+    if (w * static_cast<size_t>(bytes) == static_cast<size_t>(stride_)) {
+      // Whole rows without padding: one run over the block.
+      FillPixels(Row(r.top), w * static_cast<size_t>(r.Height()), bytes, pixel);
+    } else {
+      for (int32_t y = r.top; y < r.bottom; ++y) FillPixels(Row(y) + r.left * bytes, w, bytes, pixel);
+    }
+    return;
+  }
   for (int32_t y = r.top; y < r.bottom; ++y) {
     uint8_t* row = Row(y);
     switch (storageBits_) {
@@ -149,10 +186,7 @@ void TDIBSurface::FillRect(const TRect& rect, uint32_t pixel) {
         if ((x += whole * 2) < r.right) SetPixel(x, y, pixel);
         break;
       }
-      case 8: std::memset(row + r.left, static_cast<int>(pixel & 0xFF), static_cast<size_t>(r.Width())); break;
-      default:
-        for (int32_t x = r.left; x < r.right; ++x) SetPixel(x, y, pixel);
-        break;
+      default: std::memset(row + r.left, static_cast<int>(pixel & 0xFF), static_cast<size_t>(r.Width())); break;
     }
   }
 }

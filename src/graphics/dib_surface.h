@@ -117,6 +117,8 @@ class TDIBSurface {
   // Clips (x, y, srcRect) against this surface and the source's bounds.
   bool ClipCopy(int32_t& x, int32_t& y, TRect& src, const TDIBSurface& source) const;
   void SetMasks(int bitCount);
+  // Row y as 0x00RRGGBB colours (SplitPixel of every pixel), width_ of them.
+  void RowColours(int32_t y, uint32_t* out) const;
 
   int32_t width_ = 0, height_ = 0, stride_ = 0;
   int storageBits_ = 8;

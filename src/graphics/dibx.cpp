@@ -12,6 +12,45 @@ namespace vorn {
 
 using namespace dibx_detail;
 
+namespace dibx_detail {
+
+SourceView::SourceView(const TCustomDIBX& src, const TDIBSurface& dst) : view_(&src) {
+  if (src.IsEmpty()) return;
+  const uint8_t* first = src.RowAddress(0);
+  size_t rowBytes = static_cast<size_t>(DibRowBytes(src.Width(), src.StorageBitCount()));
+  if (first) {
+    const uint8_t* last = src.RowAddress(src.Height() - 1);
+    const uint8_t* lo = std::min(first, last);
+    const uint8_t* hi = std::max(first, last) + rowBytes;
+    const uint8_t* dlo = dst.Bits();
+    if (!dlo || hi <= dlo || lo >= dlo + dst.SizeInBytes()) return;
+  }
+  int bits = src.BitCount();
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 15 && bits != 16 && bits != 24 && bits != 32) {
+    // Nothing readable (a wave surface without a target): an empty picture draws nothing.
+    copy_ = std::make_unique<TDIBX>();
+    copy_->Release();
+    view_ = copy_.get();
+    return;
+  }
+  copy_ = std::make_unique<TDIBX>();
+  copy_->SetSize(src.Width(), src.Height(), bits);
+  copy_->SetColorKey(src.ColorKey());
+  std::array<uint32_t, 256> palette;
+  src.GetPalette(palette);
+  copy_->SetPalette(palette);
+  for (int32_t y = 0; y < src.Height(); ++y) {
+    if (first) {
+      std::memcpy(copy_->Surface().Row(y), src.RowAddress(y), rowBytes);
+    } else {
+      for (int32_t x = 0; x < src.Width(); ++x) copy_->SetPixel(x, y, src.GetPixel(x, y));
+    }
+  }
+  view_ = copy_.get();
+}
+
+}  // namespace dibx_detail
+
 void TCustomDIBX::AddClip(const TRect& rect) {
   TRect r = Intersect(rect, Bounds());
   if (r.IsEmpty()) return;
@@ -49,7 +88,9 @@ void TCustomDIBX::SetPaletteEntries(std::span<const uint32_t> entries, int first
 namespace {
 
 // The four bands of a frame: top and bottom across, left and right between them. Worked out
-// in 64 bits and kept inside the rectangle, so no coordinate can overflow.
+// in 64 bits and kept inside the rectangle, so no coordinate can overflow. The bands never
+// overlap (a translucent or additive frame blends each pixel once), and a frame wider than
+// half the rectangle meets itself in the middle: every pixel is painted.
 template <class Fn>
 void Bands(const TRect& r, int32_t width, Fn&& fn) {
   if (width <= 0 || r.IsEmpty()) return;
@@ -61,13 +102,13 @@ void Bands(const TRect& r, int32_t width, Fn&& fn) {
     TRect piece{cx(x0), cy(y0), cx(x1), cy(y1)};
     if (!piece.IsEmpty()) fn(piece);
   };
-  band(l, t, rt, t + w);
-  if (b - w > t + w) band(l, b - w, rt, b);
-  else if (b - w > t) band(l, t + w, rt, b);
-  int64_t top = t + w, bottom = b - w;
+  int64_t top = std::min(t + w, b), bottom = std::max(b - w, top);
+  band(l, t, rt, top);
+  band(l, bottom, rt, b);
   if (top >= bottom) return;
-  band(l, top, l + w, bottom);
-  if (rt - w > l + w) band(rt - w, top, rt, bottom);
+  int64_t left = std::min(l + w, rt), right = std::max(rt - w, left);
+  band(l, top, left, bottom);
+  band(right, top, rt, bottom);
 }
 
 }  // namespace
@@ -254,8 +295,8 @@ void TDIBX::SubColor(const TRect& rect, uint32_t pixel) {
 }
 
 void TDIBX::Assign(const TCustomDIBX& src) {
-  if (&src == this) return;
   auto* other = dynamic_cast<const TDIBX*>(&src);
+  if (&src == this || (other && other->surface_ == surface_)) return;  // the same pixels already
   if (other && other->width_ == width_ && other->height_ == height_ && other->Pitch() == Pitch() &&
       other->BitCount() == BitCount()) {
     std::memcpy(surface_->Bits(), other->surface_->Bits(), surface_->SizeInBytes());

@@ -31,6 +31,20 @@ inline uint32_t Translucent(const Masks& k, uint32_t s, uint32_t d, uint32_t a, 
   return Mix(k, s, d, a, 255 - a);
 }
 
+// Formula 1 on every pixel but the key pixels.
+inline uint32_t KeyedMix(const Masks& k, uint32_t s, uint32_t d, uint32_t a, bool useKey, uint32_t key) {
+  if (useKey && s == key) return d;
+  return Mix(k, s, d, a, 255 - a);
+}
+
+// The pixel surface's translucent copy at 15/16 bits: the channel sums divided by 255.
+inline uint32_t MixDiv255(const Masks& k, uint32_t s, uint32_t d, uint32_t a, bool useKey, uint32_t key) {
+  if (useKey && s == key) return d;
+  uint32_t out = 0;
+  for (uint32_t m : k.m) out |= m & (((255 - a) * (d & m) + a * (s & m)) / 255);
+  return out;
+}
+
 inline uint32_t Mask(const Masks& k, uint32_t s, uint32_t d, uint32_t mk) {
   if (mk == 0) return d;
   if (mk == 255) return s;
@@ -81,6 +95,14 @@ inline uint32_t FillMask(const Masks& k, uint32_t p, uint32_t d, uint32_t mk, ui
   if (mk == 0) return d;
   uint32_t b = (a * mk) >> 8;
   return Mix(k, p, d, b, 255 - b);
+}
+
+// Glyph coverage: c of ff samples are ink; c 0 leaves the pixel.
+inline uint32_t Coverage(const Masks& k, uint32_t p, uint32_t d, uint32_t c, uint32_t ff) {
+  if (c == 0) return d;
+  uint32_t out = 0;
+  for (uint32_t m : k.m) out |= static_cast<uint32_t>((uint64_t{p & m} * c + uint64_t{d & m} * (ff - c)) / ff) & m;
+  return out;
 }
 
 }  // namespace vorn::blend_ref

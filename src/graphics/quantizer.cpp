@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdlib>
 
 namespace vorn {
 
@@ -91,17 +93,75 @@ class Octree {
   std::array<std::vector<int32_t>, 8> reducible_;
 };
 
-int Nearest(const std::vector<uint32_t>& palette, int r, int g, int b) {
-  int best = 0;
-  int bestD = INT32_MAX;
-  for (size_t i = 0; i < palette.size(); ++i) {
-    uint32_t c = palette[i];
-    int dr = int((c >> 16) & 0xFF) - r, dg = int((c >> 8) & 0xFF) - g, db = int(c & 0xFF) - b;
-    int d = dr * dr + dg * dg + db * db;
-    if (d < bestD) bestD = d, best = static_cast<int>(i);
+// The palette entry nearest to a colour (squared distance, the lowest index on ties), found
+// among the candidates of the colour's 16 x 16 x 16 cell. A cell's candidates are the entries
+// whose nearest point of the cell is no farther than the smallest farthest point of any entry:
+// every colour of the cell has its nearest entry among them, and entries left out are
+// strictly farther, so the search returns exactly what a scan of the whole palette does.
+class NearestEntry {
+ public:
+  explicit NearestEntry(const std::vector<uint32_t>& palette) : palette_(palette), start_(kCells + 1, -1) {}
+
+  int Find(int r, int g, int b) {
+    size_t cell = static_cast<size_t>(((r >> 4) << 8) | ((g >> 4) << 4) | (b >> 4));
+    if (start_[cell] < 0) Prepare(cell);
+    // Candidates come nearest-to-the-cell first: once an entry's distance to the cell exceeds
+    // the best distance found, neither it nor any later one can win or tie.
+    int best = 0, bestD = INT32_MAX;
+    const Candidate* c = candidates_.data() + start_[cell];
+    for (int32_t k = 0; k < count_[cell] && c[k].bound <= bestD; ++k) {
+      int dr = c[k].r - r, dg = c[k].g - g, db = c[k].b - b;
+      int d = dr * dr + dg * dg + db * db;
+      if (d < bestD || (d == bestD && c[k].index < best)) bestD = d, best = c[k].index;
+    }
+    return best;
   }
-  return best;
-}
+
+ private:
+  static constexpr size_t kCells = 16 * 16 * 16;
+
+  void Prepare(size_t cell) {
+    int lo[3] = {int(cell >> 8) << 4, int((cell >> 4) & 15) << 4, int(cell & 15) << 4};
+    std::vector<int>& nearest = scratch_;
+    nearest.resize(palette_.size());
+    int bound = INT32_MAX;
+    for (size_t i = 0; i < palette_.size(); ++i) {
+      uint32_t c = palette_[i];
+      int v[3] = {int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)};
+      int dMin = 0, dMax = 0;
+      for (int k = 0; k < 3; ++k) {
+        int below = lo[k] - v[k], above = v[k] - (lo[k] + 15);
+        int out = std::max({below, above, 0});
+        int far = std::max(std::abs(v[k] - lo[k]), std::abs(v[k] - (lo[k] + 15)));
+        dMin += out * out, dMax += far * far;
+      }
+      nearest[i] = dMin;
+      bound = std::min(bound, dMax);
+    }
+    start_[cell] = static_cast<int32_t>(candidates_.size());
+    for (size_t i = 0; i < palette_.size(); ++i) {
+      if (nearest[i] > bound) continue;
+      uint32_t c = palette_[i];
+      candidates_.push_back({nearest[i], static_cast<int16_t>((c >> 16) & 0xFF), static_cast<int16_t>((c >> 8) & 0xFF),
+                             static_cast<int16_t>(c & 0xFF), static_cast<int16_t>(i)});
+    }
+    std::sort(candidates_.begin() + start_[cell], candidates_.end(),
+              [](const Candidate& a, const Candidate& b) { return a.bound != b.bound ? a.bound < b.bound : a.index < b.index; });
+    count_[cell] = static_cast<int32_t>(candidates_.size()) - start_[cell];
+  }
+
+  // A candidate entry: its least distance to any colour of the cell, and its channels.
+  struct Candidate {
+    int32_t bound;
+    int16_t r, g, b, index;
+  };
+
+  const std::vector<uint32_t>& palette_;
+  std::vector<int32_t> start_;
+  std::array<int32_t, kCells> count_{};
+  std::vector<Candidate> candidates_;
+  std::vector<int> scratch_;
+};
 
 }  // namespace
 
@@ -119,17 +179,22 @@ std::vector<uint8_t> MapToPalette(const std::vector<uint32_t>& colours, int32_t 
                                   const std::vector<uint32_t>& palette, bool dither) {
   std::vector<uint8_t> out(colours.size(), 0);
   if (palette.empty() || width <= 0 || height <= 0) return out;
+  NearestEntry nearest(palette);
   std::vector<int16_t> cache(size_t{1} << 15, -1);
   auto lookup = [&](int r, int g, int b) {
     // The cache is keyed on the 5-5-5 cell; the first colour seen in a cell stands for it.
     size_t key = static_cast<size_t>(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
-    if (cache[key] < 0) cache[key] = static_cast<int16_t>(Nearest(palette, r, g, b));
+    if (cache[key] < 0) cache[key] = static_cast<int16_t>(nearest.Find(r, g, b));
     return cache[key];
   };
   if (!dither) {
+    // Runs of one colour (common in pictures) look it up once.
+    uint32_t last = 0xFFFFFFFF;
+    uint8_t lastIndex = 0;
     for (size_t i = 0; i < colours.size(); ++i) {
-      uint32_t c = colours[i];
-      out[i] = static_cast<uint8_t>(Nearest(palette, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF));
+      uint32_t c = colours[i] & 0xFFFFFF;
+      if (c != last) last = c, lastIndex = static_cast<uint8_t>(nearest.Find((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF));
+      out[i] = lastIndex;
     }
     return out;
   }

@@ -2,7 +2,10 @@
 // against pixels computed by hand from the per-depth formulas.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "graphics/dib_surface.h"
+#include "graphics/quantizer.h"
 #include "resources/error.h"
 
 namespace vorn {
@@ -296,6 +299,190 @@ TEST(DibSurface, ConvertDepth) {
   EXPECT_EQ(d.GetPixel(0, 0), 0xFC01u);
   d.ConvertDepth(32);
   EXPECT_EQ(d.GetPixel(0, 0), 0xF88008u);
+}
+
+// The per-pixel definition of the direct-colour copies: one pixel at a time through
+// GetPixel/SetPixel with the formulas of each depth, the source read in full before anything
+// is written (so a copy within one surface behaves as memmove does).
+namespace reference {
+
+uint32_t Translucent(int bits, uint32_t s, uint32_t d, uint32_t o) {
+  uint32_t io = 255 - o, out = 0;
+  if (bits == 15 || bits == 16) {
+    uint32_t r = bits == 15 ? 0x7C00 : 0xF800, g = bits == 15 ? 0x03E0 : 0x07E0;
+    for (uint32_t m : {r, g, 0x1Fu}) out |= m & ((io * (d & m) + o * (s & m)) / 255);
+  } else if (bits == 24) {
+    for (int sh = 0; sh < 24; sh += 8) out |= ((io * ((d >> sh) & 0xFF) + o * ((s >> sh) & 0xFF)) / 255) << sh;
+  } else {
+    out = ((((d & 0xFF00FF) * io + o * (s & 0xFF00FF)) >> 8) & 0xFF00FF) | ((((d & 0xFF00) * io + (s & 0xFF00) * o) >> 8) & 0xFF00);
+  }
+  return out;
+}
+
+uint32_t Alpha(int bits, uint32_t s, uint32_t d, uint32_t a, int32_t opacity, bool& leave) {
+  leave = false;
+  uint32_t ia = 255 - a, out = 0;
+  if (bits == 24 && opacity < 255) {
+    uint32_t prod = static_cast<uint32_t>(std::max(opacity, 0)) * a;
+    if (prod < 256) return leave = true, d;
+    uint32_t e = prod >> 8, ie = 255 - e;
+    uint32_t rb = (d & 0xFF00FF) * ie + e * (s & 0xFF00FF);
+    uint32_t g = ((d & 0xFF00) * ie + (s & 0xFF00) * e) >> 16;
+    return ((rb >> 8) & 0xFF) | ((rb >> 24) & 0xFF) << 16 | (g & 0xFF) << 8;
+  }
+  if (a == 0) return leave = true, d;
+  if (a == 255) return s;
+  if (bits == 15 || bits == 16) {
+    uint32_t r = bits == 15 ? 0x7C00 : 0xF800, g = bits == 15 ? 0x03E0 : 0x07E0;
+    for (uint32_t m : {r, g, 0x1Fu}) out |= m & (((d & m) * ia + a * (s & m)) >> 8);
+  } else if (bits == 24) {
+    for (int sh = 0; sh < 24; sh += 8) out |= ((((s >> sh) & 0xFF) * a + ((d >> sh) & 0xFF) * ia) >> 8) << sh;
+  } else {
+    out = ((((d & 0xFF00FF) * ia + a * (s & 0xFF00FF)) >> 8) & 0xFF00FF) | ((((d & 0xFF00) * ia + (s & 0xFF00) * a) >> 8) & 0xFF00);
+  }
+  return out;
+}
+
+enum class Op { kDraw, kTranslucent, kAlpha };
+
+// Clipping as the surface does it: the source rectangle cut to the source, the destination to
+// the clip rectangle.
+void Copy(TDIBSurface& dst, int32_t x, int32_t y, TRect src, const TDIBSurface& source, Op op, int32_t opacity,
+          int64_t key) {
+  TDIBSurface snapshot;
+  snapshot.CopyFromWithAlpha(source);
+  int bits = dst.BitCount();
+  TRect area = dst.ClipOrBounds();
+  for (int32_t sy = src.top; sy < src.bottom; ++sy)
+    for (int32_t sx = src.left; sx < src.right; ++sx) {
+      int64_t dx = int64_t{x} + (sx - src.left), dy = int64_t{y} + (sy - src.top);
+      if (sx < 0 || sy < 0 || sx >= snapshot.Width() || sy >= snapshot.Height()) continue;
+      if (dx < area.left || dy < area.top || dx >= area.right || dy >= area.bottom) continue;
+      uint32_t s = snapshot.GetPixel(sx, sy), d = dst.GetPixel(static_cast<int32_t>(dx), static_cast<int32_t>(dy));
+      uint32_t out = s;
+      if (op != Op::kAlpha && key >= 0 && s == static_cast<uint32_t>(key)) continue;
+      if (op == Op::kTranslucent) {
+        out = Translucent(bits, s, d, static_cast<uint32_t>(opacity));
+      } else if (op == Op::kAlpha) {
+        bool leave;
+        out = Alpha(bits, s, d, snapshot.Alpha()->GetPixel(sx, sy), opacity, leave);
+        if (leave) continue;
+      }
+      dst.SetPixel(static_cast<int32_t>(dx), static_cast<int32_t>(dy), out);
+    }
+}
+
+}  // namespace reference
+
+// Every direct-colour depth, random pixels (also outside the colour fields), random placement,
+// keys, opacities and clip rectangles, and copies within one surface in every direction.
+TEST(DibSurface, CopiesEqualThePerPixelDefinition) {
+  std::mt19937 rng(2024);
+  for (int bits : {15, 16, 24, 32}) {
+    for (int round = 0; round < 120; ++round) {
+      SCOPED_TRACE("bits " + std::to_string(bits) + " round " + std::to_string(round));
+      int w = 1 + static_cast<int>(rng() % 40), h = 1 + static_cast<int>(rng() % 12);
+      TDIBSurface fast, ref, src;
+      fast.SetSize(w, h, bits), src.SetSize(w + 3, h + 2, bits);
+      src.EnsureAlpha();
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) fast.SetPixel(x, y, rng());
+      for (int y = 0; y < h + 2; ++y)
+        for (int x = 0; x < w + 3; ++x) {
+          src.SetPixel(x, y, rng() % 5 == 0 ? 0x1234 : rng());
+          src.Alpha()->SetPixel(x, y, rng() % 3 == 0 ? (rng() % 2) * 255 : rng());
+        }
+      if (round % 4 == 0) fast.clip = {1, 0, w - 1, h};
+      ref.CopyFromWithAlpha(fast);
+      ref.clip = fast.clip;
+      bool self = round % 3 == 0;  // a copy within the destination itself
+      if (self) {
+        fast.EnsureAlpha(), ref.EnsureAlpha();
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            uint32_t a = rng() & 255;
+            fast.Alpha()->SetPixel(x, y, a), ref.Alpha()->SetPixel(x, y, a);
+          }
+      }
+      auto op = static_cast<reference::Op>(round % 3);
+      const int32_t opacities[] = {1, 77, 128, 200, 254, 255, 300, -3, 0};
+      int32_t opacity = opacities[rng() % std::size(opacities)];
+      int64_t key = rng() % 2 ? -1 : 0x1234;
+      int32_t x = static_cast<int32_t>(rng() % 9) - 4, y = static_cast<int32_t>(rng() % 7) - 3;
+      int32_t l = static_cast<int32_t>(rng() % 6) - 1, t = static_cast<int32_t>(rng() % 4) - 1;
+      TRect r{l, t, l + 1 + static_cast<int32_t>(rng() % (w + 2)), t + 1 + static_cast<int32_t>(rng() % (h + 1))};
+      const TDIBSurface& fastSource = self ? fast : src;
+      const TDIBSurface& refSource = self ? ref : src;
+      switch (op) {
+        case reference::Op::kDraw: fast.Draw(x, y, r, fastSource, key); break;
+        case reference::Op::kTranslucent: fast.DrawTranslucent(x, y, r, fastSource, opacity, key); break;
+        case reference::Op::kAlpha: fast.DrawAlpha(x, y, r, fastSource, opacity); break;
+      }
+      // The surface sends opacity 0 nowhere, above 254 or below 0 to the opaque copy.
+      if (op == reference::Op::kTranslucent && opacity == 0) continue;
+      reference::Op refOp = op;
+      if (op == reference::Op::kTranslucent && (opacity > 254 || opacity < 0)) refOp = reference::Op::kDraw;
+      reference::Copy(ref, x, y, r, refSource, refOp, opacity, op == reference::Op::kAlpha ? -1 : key);
+      for (int yy = 0; yy < h; ++yy)
+        for (int xx = 0; xx < w; ++xx)
+          ASSERT_EQ(fast.GetPixel(xx, yy), ref.GetPixel(xx, yy)) << "at " << xx << "," << yy << " op " << int(op)
+                                                                  << " opacity " << opacity << " key " << key;
+    }
+  }
+}
+
+// Fills of every width at every depth: the vector fill, the byte-uniform memset and the
+// three-byte pattern all write exactly the rectangle.
+TEST(DibSurface, FillsWriteExactlyTheRectangle) {
+  std::mt19937 rng(8);
+  for (int bits : {15, 16, 24, 32}) {
+    for (int round = 0; round < 60; ++round) {
+      int w = 1 + static_cast<int>(rng() % 70), h = 1 + static_cast<int>(rng() % 5);
+      TDIBSurface s;
+      s.SetSize(w, h, bits);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) s.SetPixel(x, y, rng());
+      TDIBSurface before;
+      before.CopyFrom(s);
+      uint32_t pixel = round % 3 == 0 ? 0x5A5A5A5A : rng();
+      TRect r = round % 4 == 0 ? s.Bounds() : TRect{static_cast<int32_t>(rng() % w), 0, w, h - static_cast<int32_t>(rng() % h)};
+      s.FillRect(r, pixel);
+      uint32_t want = bits == 15 ? pixel & 0x7FFF : bits == 16 ? pixel & 0xFFFF : pixel & (bits == 24 ? 0xFFFFFF : 0xFFFFFFFF);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+          ASSERT_EQ(s.GetPixel(x, y), inside ? want : before.GetPixel(x, y))
+              << "bits " << bits << " round " << round << " at " << x << "," << y;
+        }
+    }
+  }
+}
+
+// Palette mapping finds, for every colour, the entry a scan of the whole palette finds: the
+// least squared distance, the lowest index among equals. Palettes with repeated entries and
+// entries on cell edges make ties; colours cover the whole cube and its corners.
+TEST(DibSurface, PaletteMappingFindsTheNearestEntry) {
+  std::mt19937 rng(12);
+  for (int round = 0; round < 40; ++round) {
+    size_t size = 1 + rng() % 256;
+    std::vector<uint32_t> palette(size);
+    for (uint32_t& c : palette) c = round % 3 == 0 ? (rng() & 0xF0F0F0) | 0x0F0F0F * (rng() % 2) : rng() & 0xFFFFFF;
+    for (size_t i = 1; i < size; i += 7) palette[i] = palette[i - 1];  // repeated entries
+    std::vector<uint32_t> colours(997);
+    for (uint32_t& c : colours) c = rng() & 0xFFFFFF;
+    colours[0] = 0, colours[1] = 0xFFFFFF, colours[2] = 0x0F0F0F, colours[3] = 0x101010;
+    std::vector<uint8_t> idx = MapToPalette(colours, 997, 1, palette, false);
+    for (size_t k = 0; k < colours.size(); ++k) {
+      int best = 0, bestD = INT32_MAX;
+      for (size_t i = 0; i < palette.size(); ++i) {
+        int dr = int(palette[i] >> 16) - int(colours[k] >> 16), dg = int((palette[i] >> 8) & 0xFF) - int((colours[k] >> 8) & 0xFF),
+            db = int(palette[i] & 0xFF) - int(colours[k] & 0xFF);
+        int d = dr * dr + dg * dg + db * db;
+        if (d < bestD) bestD = d, best = static_cast<int>(i);
+      }
+      ASSERT_EQ(idx[k], best) << "round " << round << " colour " << std::hex << colours[k];
+    }
+  }
 }
 
 }  // namespace

@@ -106,5 +106,35 @@ TEST(DibxRotate, EqualsThePixelByPixelReference) {
   }
 }
 
+// Quarter turns at 100 % move every source pixel to exactly one destination pixel, whatever
+// the pivot: inside the picture, on its edge, or far outside it on any side. Before, the
+// rounding of the library's sine and cosine moved a corner of the rotated box across an
+// integer, and the box lost the edge row or column at 180 and 270 degrees.
+TEST(DibxRotate, QuarterTurnsKeepEveryEdge) {
+  TDIBX src;
+  src.SetSize(7, 5, 32);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 7; ++x) src.SetPixel(x, y, 1 + y * 7 + x);  // every pixel distinct, none 0
+  struct Pivot { int32_t x, y; };
+  for (int32_t angle : {0, 64, 128, 192, 256, -64, -128, 320}) {
+    for (const Pivot& p : {Pivot{3, 2}, Pivot{0, 0}, Pivot{7, 5}, Pivot{-9, -4}, Pivot{20, 13}, Pivot{-9, 13},
+                           Pivot{20, -4}, Pivot{3, 40}, Pivot{-30, 2}, Pivot{-12, -12}, Pivot{-12, -10}}) {
+      for (int at : {40, 41, 70}) {
+        bool flip = at == 41;
+        TDIBX d;
+        d.SetSize(140, 140, 32);
+        d.DrawRotate(at, at, 255, flip, flip, false, angle, p.y, p.x, src.Bounds(), src, 256, 256);
+        std::vector<int> seen(36, 0);
+        for (int y = 0; y < 140; ++y)
+          for (int x = 0; x < 140; ++x)
+            if (uint32_t v = d.GetPixel(x, y)) ++seen[v];
+        for (uint32_t v = 1; v <= 35; ++v)
+          ASSERT_EQ(seen[v], 1) << "angle " << angle << " pivot " << p.x << "," << p.y << " at " << at
+                                << " source pixel " << v - 1;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vorn

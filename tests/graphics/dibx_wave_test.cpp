@@ -2,6 +2,7 @@
 // limited to the wave area before the move and to the target's clip after it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "graphics/dibx.h"
@@ -165,6 +166,68 @@ TEST(DibxWave, StretchAndRotateEqualTheRowByRowDefinition) {
     }
     EXPECT_NE(Pixels(viaWave), Pixels(Surface(40, 30, 16, 0x1234))) << "round " << round << " drew nothing";
     EXPECT_EQ(Pixels(viaWave), Pixels(byRow)) << "round " << round;
+  }
+}
+
+// A wave surface lends no row addresses. Used as the source or the mask of any draw, it is
+// read through its displacement, as its GetPixel reads it: the result equals drawing from a
+// plain copy of those pixels (before, every such draw read a null row and crashed).
+TEST(DibxWave, AsSourceOrMaskItDrawsWhatItsPixelsRead) {
+  auto copyOf = [](const TCustomDIBX& s) {
+    TDIBX c;
+    c.SetSize(s.Width(), s.Height(), s.BitCount());
+    for (int y = 0; y < s.Height(); ++y)
+      for (int x = 0; x < s.Width(); ++x) c.SetPixel(x, y, s.GetPixel(x, y));
+    c.SetColorKey(s.ColorKey());
+    return c;
+  };
+  // Waves over a numbered 32-bit picture, an 8-bit mask, a 4-bit and a 1-bit picture.
+  struct Source {
+    TDIBX target;
+    TDIBXWave wave;
+    Source(int bits, uint32_t seed) {
+      std::mt19937 rng(seed);
+      target.SetSize(12, 9, bits);
+      for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 12; ++x) target.SetPixel(x, y, rng());
+      wave.SetTargetSurface(&target);
+      wave.SetSize(10, 8, bits);
+      wave.SetOrigin(0, 0);
+      for (size_t i = 0; i < wave.Offsets().size(); ++i) wave.Offsets()[i] = static_cast<int32_t>(i % 3) - 1;
+      wave.SetColorKey(static_cast<int64_t>(target.GetPixel(4, 4)));
+    }
+  };
+  Source pic(32, 1), mask(8, 2), idx4(4, 3), glyph(1, 4);
+  TDIBX picCopy = copyOf(pic.wave), maskCopy = copyOf(mask.wave), idxCopy = copyOf(idx4.wave), glyphCopy = copyOf(glyph.wave);
+  std::array<uint32_t, 16> colours{};
+  for (uint32_t i = 0; i < 16; ++i) colours[i] = i * 0x111111;
+  using Draw = std::function<void(TDIBX& d, const TCustomDIBX& src, const TCustomDIBX& msk, const TCustomDIBX& idx,
+                                  const TCustomDIBX& g)>;
+  const std::pair<const char*, Draw> draws[] = {
+      {"Draw", [](TDIBX& d, auto& s, auto&, auto&, auto&) { d.Draw(1, 1, false, true, true, s.Bounds(), s); }},
+      {"DrawTranslucent", [](TDIBX& d, auto& s, auto&, auto&, auto&) { d.DrawTranslucent(0, 2, 100, true, false, false, s.Bounds(), s); }},
+      {"DrawAdd", [](TDIBX& d, auto& s, auto&, auto&, auto&) { d.DrawAdd(2, 0, 90, false, false, true, s.Bounds(), s); }},
+      {"DrawMask", [](TDIBX& d, auto& s, auto& m, auto&, auto&) { d.DrawMask(1, 0, m, false, false, s.Bounds(), s); }},
+      {"DrawMaskAdd", [](TDIBX& d, auto& s, auto& m, auto&, auto&) { d.DrawMaskAdd(0, 0, 200, m, true, true, s.Bounds(), s); }},
+      {"FillMask", [](TDIBX& d, auto&, auto& m, auto&, auto&) { d.FillMask(0, 1, 180, 0x123456, false, false, m.Bounds(), m); }},
+      {"StretchDraw", [](TDIBX& d, auto& s, auto&, auto&, auto&) { d.StretchDraw({0, 0, 14, 11}, s, 255, false, false, false, s.Bounds()); }},
+      {"StretchDrawMask", [](TDIBX& d, auto& s, auto& m, auto&, auto&) { d.StretchDrawMask({2, 1, 9, 12}, s, 140, m, false, true, s.Bounds()); }},
+      {"DrawRotate", [](TDIBX& d, auto& s, auto&, auto&, auto&) { d.DrawRotate(7, 6, 255, false, false, false, 30, 4, 5, s.Bounds(), s, 256, 300); }},
+      {"DrawMaskRotate", [](TDIBX& d, auto& s, auto& m, auto&, auto&) { d.DrawMaskRotate(7, 6, 200, m, false, false, 100, 4, 5, s.Bounds(), s, 256, 256); }},
+      {"PatternFill", [](TDIBX& d, auto& s, auto&, auto&, auto&) { d.PatternFill(d.Bounds(), s, false, false, 3, 5); }},
+      {"PatternFillMask", [](TDIBX& d, auto& s, auto& m, auto&, auto&) { d.PatternFillMask(d.Bounds(), 300, 150, m, false, false, 3, 5, s, 256); }},
+      {"DrawIndexed4", [&](TDIBX& d, auto&, auto&, auto& i, auto&) { d.DrawIndexed4(1, 1, colours, 255, false, false, i.Bounds(), i); }},
+      {"StretchDrawIndexed", [&](TDIBX& d, auto&, auto&, auto& i, auto&) { d.StretchDrawIndexed({0, 0, 13, 9}, i, colours, 128, false, false, i.Bounds()); }},
+      {"DrawCoverage", [](TDIBX& d, auto&, auto&, auto&, auto& g) { d.DrawCoverage(2, 2, 2, 255, false, false, 0xFFFFFF, g.Bounds(), g); }},
+      {"TileDraw", [](TDIBX& d, auto& s, auto&, auto&, auto&) { d.TileDraw(d.Bounds(), 1, 2, 3, false, {1, 1, 6, 5}, s, 1); }},
+      {"Assign", [](TDIBX& d, auto& s, auto&, auto&, auto&) { d.Assign(s); }},
+  };
+  for (const auto& [name, draw] : draws) {
+    TDIBX viaWave = Surface(16, 14, 32, 0x0A0B0C), viaCopy = Surface(16, 14, 32, 0x0A0B0C);
+    draw(viaWave, pic.wave, mask.wave, idx4.wave, glyph.wave);
+    draw(viaCopy, picCopy, maskCopy, idxCopy, glyphCopy);
+    EXPECT_EQ(Pixels(viaWave), Pixels(viaCopy)) << name;
+    EXPECT_NE(Pixels(viaWave), Pixels(Surface(16, 14, 32, 0x0A0B0C))) << name << " drew nothing";
   }
 }
 
