@@ -92,6 +92,8 @@ int main(int argc, char** argv) {
     std::vector<SeedBytes> icons = testing::PictureSeeds("ico");
     for (SeedBytes& cursor : testing::PictureSeeds("cur")) icons.push_back(std::move(cursor));
     WriteSeeds(out, "ico", icons);
+    WriteSeeds(out, "markup", testing::MarkupSeeds());
+    WriteSeeds(out, "vizaze_stream", testing::MessageTextSeeds());
     std::ofstream(out / "seeds.stamp") << "seeds written\n";
     return 0;
   } catch (const std::exception& e) {

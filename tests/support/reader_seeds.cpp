@@ -3,11 +3,13 @@
 
 #include "params/build_vorn_parser.h"
 #include "resources/binary_reader.h"
+#include "resources/cp932.h"
 #include "resources/stream.h"
 #include "script/page_compiler.h"
 #include "script/project_setting.h"
 #include "support/picture_writers.h"
 #include "support/project_file_writer.h"
+#include "text/vizaze.h"
 
 namespace vorn::testing {
 
@@ -164,6 +166,35 @@ std::vector<SeedBytes> PictureSeeds(const std::string& format) {
   } else if (format == "gif") {
     seeds.push_back(MakeGif(kW, kH, pic16, 3, false));
     seeds.push_back(MakeGif(kW, kH, pic16, -1, true));
+  }
+  return seeds;
+}
+
+const std::vector<std::string>& SeedMarkupTexts() {
+  static const std::vector<std::string> texts = {
+      "<FONT COLOR=#FF0000 BORDER=2 SHADOW=1 SIZE=14>赤</FONT><NOBR><RUBY VALUE=るび>字</RUBY></NOBR>"
+      "<DIV ALIGN=CENTER>x<INDENT>あいう<UNDENT><BR CLEAR><EVENT VALUE=e END><A HREF=h><WAIT VALUE=-9>"
+      "<VAR NAME=n><IMG SRC=p ALIGN=TOP></WAIT></A><HISTCHAR VALUE=n></DIV>",
+      "「かぎ」、まる。Hello world <PRE>a\r\tb</PRE><!-- c --><SCRIPT>s</SCRIPT>\\<\"q  q\"",
+  };
+  return texts;
+}
+
+std::vector<SeedBytes> MarkupSeeds() {
+  std::vector<SeedBytes> seeds;
+  for (const std::string& text : SeedMarkupTexts()) {
+    const std::string sj = Utf8ToCp932(text);
+    seeds.emplace_back(sj.begin(), sj.end());
+  }
+  return seeds;
+}
+
+std::vector<SeedBytes> MessageTextSeeds() {
+  std::vector<SeedBytes> seeds;
+  for (const std::string& text : SeedMarkupTexts()) {
+    TViZaze z;
+    z.Parse(Utf8ToCp932(text), 50);
+    for (int version : {0, 99, 100, 101, 102}) seeds.push_back(z.SaveStream(version));
   }
   return seeds;
 }

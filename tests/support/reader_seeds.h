@@ -44,4 +44,12 @@ SeedBytes StoredExpression(const std::string& text);
 // variant the writers make (depths, headers, run-length coding, palettes, alpha).
 std::vector<SeedBytes> PictureSeeds(const std::string& format);
 
+// Message markup (UTF-8) that between them use every tag, decorations, ruby, NOBR, variables,
+// events, links, pictures, PRE, comments, quotes and escapes.
+const std::vector<std::string>& SeedMarkupTexts();
+// The markup texts in CP932, as vornc and the player read them.
+std::vector<SeedBytes> MarkupSeeds();
+// Each markup text compiled into a message text at every stream version (0, 99..102).
+std::vector<SeedBytes> MessageTextSeeds();
+
 }  // namespace vorn::testing

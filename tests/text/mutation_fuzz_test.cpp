@@ -9,6 +9,7 @@
 #include "resources/error.h"
 #include "resources/stream.h"
 #include "support/mutation_fuzz.h"
+#include "support/reader_seeds.h"
 #include "text_test_util.h"
 
 namespace vorn {
@@ -19,12 +20,6 @@ using testing::FuzzFormat;
 constexpr int kIterations = 2000;
 constexpr uint64_t kSeed = 20261214;
 
-const char* const kMarkups[] = {
-    "<FONT COLOR=#FF0000 BORDER=2 SHADOW=1 SIZE=14>赤</FONT><NOBR><RUBY VALUE=るび>字</RUBY></NOBR>"
-    "<DIV ALIGN=CENTER>x<INDENT>あいう<UNDENT><BR CLEAR><EVENT VALUE=e END><A HREF=h><WAIT VALUE=-9>"
-    "<VAR NAME=n><IMG SRC=p ALIGN=TOP></WAIT></A><HISTCHAR VALUE=n></DIV>",
-    "「かぎ」、まる。Hello world <PRE>a\r\tb</PRE><!-- c --><SCRIPT>s</SCRIPT>\\<\"q  q\"",
-};
 
 // Reads like the player: expand, lay out every page, reveal each for a while.
 void Exercise(TViZaze& z) {
@@ -60,11 +55,7 @@ FuzzFormat StreamFormat() {
                  Exercise(z);
                  z.SaveStream(101);
                }};
-  for (const char* markup : kMarkups) {
-    TViZaze z;
-    testing::ParseUtf8(z, markup);
-    for (int version : {0, 99, 100, 101, 102}) f.seeds.push_back(z.SaveStream(version));
-  }
+  f.seeds = testing::MessageTextSeeds();
   return f;
 }
 
@@ -83,16 +74,13 @@ FuzzFormat MarkupFormat() {
                  back.LoadStream(compiled);
                  if (back.SaveStream() != compiled) throw std::logic_error("compiled text does not read back");
                }};
-  for (const char* markup : kMarkups) {
-    const std::string sj = testing::Sj(markup);
-    f.seeds.emplace_back(sj.begin(), sj.end());
-  }
+  f.seeds = testing::MarkupSeeds();
   return f;
 }
 
 FuzzFormat PageRecordFormat() {
   auto layout = [](TViZaze& z, TWdPages& pages) {
-    testing::ParseUtf8(z, kMarkups[0]);
+    testing::ParseUtf8(z, testing::SeedMarkupTexts()[0]);
     z.Layout(pages, 0, -1, TTextMetrics());
   };
   FuzzFormat f{"page record", {}, [layout](const std::vector<uint8_t>& bytes) {
