@@ -111,10 +111,11 @@ class TVornObject : public TEventSender {
   PropValue ReadProp(int id) const;
   void WriteProp(int id, const PropValue& v);
   // Typed accessors for the engine's own code (converted when the property has another type).
-  int32_t PropInt(int id) const { return ReadProp(id).As(PropType::Int).i; }
-  long double PropReal(int id) const { return ReadProp(id).As(PropType::Real).r; }
-  bool PropBool(int id) const { return ReadProp(id).As(PropType::Bool).b; }
-  std::string PropStr(int id) const { return ReadProp(id).As(PropType::Str).s; }
+  // An identifier outside the table reads as 0, 0.0, false or "".
+  int32_t PropInt(int id) const { return ReadAs(id, PropType::Int).i; }
+  long double PropReal(int id) const { return ReadAs(id, PropType::Real).r; }
+  bool PropBool(int id) const { return ReadAs(id, PropType::Bool).b; }
+  std::string PropStr(int id) const { return ReadAs(id, PropType::Str).s; }
   void SetPropInt(int id, int32_t v);
   void SetPropReal(int id, long double v);
   void SetPropBool(int id, bool v);
@@ -134,6 +135,9 @@ class TVornObject : public TEventSender {
 
  private:
   friend class TVornBaseList;
+  PropValue ReadAs(int id, PropType type) const {
+    return ValidPropertyId(id) ? ReadProp(id).As(type) : PropValue::Of(type);
+  }
   // Sets the name without the clash rules (loading, renaming the other of a clash).
   void AssignName(const std::string& name);
 
