@@ -80,7 +80,7 @@ void TVornBaseList::TransferList(SaveRecord& io) {
   }
 
   if (!loading) {
-    events_.SaveToStream(*io.Writer());
+    events_.SaveToStream(*io.Writer(), io.Version());
   } else {
     // Senders are found by name; the base names stand for those very bases.
     events_.LoadFromStream(*io.Reader(), io.Version(), [this](const std::string& name) {

@@ -20,7 +20,7 @@ class TVornBaseList;
 inline constexpr int kGameSaveVersion = 140;
 // How deep component records may nest (children of children...) in a saved game; deeper data
 // is damaged and refused before it could exhaust the stack.
-inline constexpr int kMaxSavedTreeDepth = 256;
+inline constexpr int kMaxSavedTreeDepth = 1000;
 
 class SaveRecord {
  public:

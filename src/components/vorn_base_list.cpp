@@ -163,7 +163,13 @@ int TVornBaseList::ListNames(std::vector<std::string>& names, int type, const TV
 // ---- flip, reset, size -----------------------------------------------------------------
 
 void TVornBaseList::Flip(int index, int kind, const FlipArgs& args, bool forced) {
+  const int previous = current_;
   current_ = index & 1;
+  if (!forced && !(kind != 0 && !wipe_) && current_ != previous) {
+    // Another base is shown: none of what the screen holds is its picture.
+    bases_[0]->MarkAllDirty();
+    bases_[1]->MarkAllDirty();
+  }
   if (forced || (kind != 0 && !wipe_)) {
     wipe_.reset();
     bases_[0]->MarkAllDirty();
