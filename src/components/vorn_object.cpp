@@ -48,12 +48,12 @@ std::string ClashName(const TVornBaseList& list, const std::string& name) {
 
 }  // namespace
 
-void TVornObject::AssignName(const std::string& name) {
+void TVornObject::AssignName(const std::string& name, bool notify) {
   if (name == name_) return;
   if (list_) list_->NameIndexRemove(this);
   name_ = name;
   if (list_) list_->NameIndexAdd(this);
-  NameChanged();
+  if (notify) NameChanged();
 }
 
 void TVornObject::SetName(const std::string& name) {
@@ -165,7 +165,7 @@ void TVornObject::SetPropStr(int id, const std::string& v) {
 void TVornObject::Transfer(SaveRecord& io) {
   std::string name = name_;
   io.Str(name, "name");
-  if (io.Loading()) AssignName(name);
+  if (io.Loading()) AssignName(name, false);
   io.Int(priority_, "priority");
   if (io.Version() > 103) io.Int(order_, "order");
   if (io.Version() >= 120) io.Str(tag_, "tag");

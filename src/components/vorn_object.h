@@ -138,8 +138,9 @@ class TVornObject : public TEventSender {
   PropValue ReadAs(int id, PropType type) const {
     return ValidPropertyId(id) ? ReadProp(id).As(type) : PropValue::Of(type);
   }
-  // Sets the name without the clash rules (loading, renaming the other of a clash).
-  void AssignName(const std::string& name);
+  // Sets the name without the clash rules (loading, renaming the other of a clash); `notify`
+  // re-sorts and repaints (loading sorts and repaints everything once at its end).
+  void AssignName(const std::string& name, bool notify = true);
 
   TVornBaseList* list_ = nullptr;
   std::string name_;

@@ -71,7 +71,7 @@ class TestPicture final : public TVornControl {
 };
 
 // A non-visual component: counts its ticks; raises its notify handler every `delay` ticks.
-class TestTimer final : public TVornComponent {
+class TestTimer : public TVornComponent {
  public:
   int ComponentType() const override { return LT_TIMER; }
   bool Tick() override;
