@@ -43,15 +43,15 @@ void TVornBase::PaintDirty() {
   if (!dst || dst->IsEmpty()) return;
   const TRect saved = dst->Clip();
   const int64_t pixel = Color() >= 0 ? dst->ColorToPixel(Color()) : -1;
+  // Where the children show is worked out once for all the dirty rectangles.
+  const std::vector<TRect> areas = ChildAreas();
   for (const TRect& dirty : dirty_.Rects()) {
     const TRect r = Intersect(dirty, dst->Bounds());
     if (r.Empty()) continue;
     dst->SetClip(r);
-    if (pixel >= 0) {
-      const TRect fill = HasClip() ? Intersect(r, ClipRect()) : r;
-      if (!fill.Empty()) dst->FillRect(fill, static_cast<uint32_t>(pixel));
-    }
-    PaintChildren(*dst);
+    // The base colour, then the children, inside the base's clip rectangle.
+    const TRect area = HasClip() ? Intersect(r, ClipRect()) : r;
+    if (!area.Empty()) PaintLayers(*dst, area, areas, true, pixel);
   }
   dst->SetClip(saved);
 }

@@ -322,22 +322,48 @@ void TVornControl::Paint(TCustomDIBX& dst) {
   }
 }
 
+std::vector<TRect> TVornControl::ChildAreas() const {
+  std::vector<TRect> areas(children_.size());
+  for (size_t i = 0; i < children_.size(); ++i) {
+    const TVornControl* child = children_[i];
+    if (child->Name().empty() || !child->Visible()) continue;
+    // Each child paints inside its own bounds and clip rectangle, so what a repaint of any
+    // area shows never depends on which other areas are repainted with it.
+    areas[i] = child->GetBoundsRect();
+    if (child->HasClip()) areas[i] = Intersect(areas[i], child->ClipRect());
+  }
+  return areas;
+}
+
+bool TVornControl::PaintLayers(TCustomDIBX& dst, const TRect& area, const std::vector<TRect>& areas, bool fillFirst,
+                               int64_t fillPixel) {
+  // The children that show in the area, bottom first, starting at the topmost one that
+  // covers all of it.
+  size_t first = 0;
+  bool covered = false;
+  for (size_t i = children_.size(); i-- > 0;) {
+    const TRect r = Intersect(area, areas[i]);
+    if (r == area && !r.Empty() && children_[i]->CoversBounds()) {
+      first = i;
+      covered = true;
+      break;
+    }
+  }
+  if (fillFirst && !covered && fillPixel >= 0) dst.FillRect(area, static_cast<uint32_t>(fillPixel));
+  for (size_t i = first; i < children_.size(); ++i) {
+    const TRect r = Intersect(area, areas[i]);
+    if (r.Empty()) continue;
+    dst.SetClip(r);
+    children_[i]->Paint(dst);
+  }
+  return covered;
+}
+
 void TVornControl::PaintChildren(TCustomDIBX& dst) {
   const TRect saved = dst.Clip();
   TRect area = dst.ClipOrBounds();
   if (HasClip()) area = Intersect(area, ClipRect());
-  if (!area.Empty()) {
-    for (TVornControl* child : children_) {
-      if (child->Name().empty() || !child->Visible()) continue;
-      // Each child paints inside its own bounds and clip rectangle, so what a repaint of any
-      // area shows never depends on which other areas are repainted with it.
-      TRect r = Intersect(area, child->GetBoundsRect());
-      if (child->HasClip()) r = Intersect(r, child->ClipRect());
-      if (r.Empty()) continue;
-      dst.SetClip(r);
-      child->Paint(dst);
-    }
-  }
+  if (!area.Empty() && !children_.empty()) PaintLayers(dst, area, ChildAreas(), false, -1);
   dst.SetClip(saved);
 }
 

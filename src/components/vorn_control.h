@@ -139,6 +139,9 @@ class TVornControl : public TVornComponent {
   // default paints the children (and the highlight frame).
   virtual void Paint(TCustomDIBX& dst);
   void PaintChildren(TCustomDIBX& dst);
+  // True when Paint sets every pixel of the bounds (inside the clip rectangle) without reading
+  // what lies under it; what such a control hides is not painted at all.
+  virtual bool CoversBounds() const { return false; }
   virtual void ClipChanged();
 
   // Mouse. Coordinates are screen pixels; events carry them relative to AbsLeft/AbsTop.
@@ -189,6 +192,13 @@ class TVornControl : public TVornComponent {
   void OrderChanged() override;
   // Children that are saved: not marked, a type code other than 0, not a system name.
   bool SavedAsChild() const;
+  // Where each child would show: its bounds within its clip rectangle (empty when it does
+  // not show: hidden, or deleted and so nameless).
+  std::vector<TRect> ChildAreas() const;
+  // Paints the children over `area` (inside dst's clip) given their areas; true when one of
+  // them covers all of it, so that nothing under them shows.
+  bool PaintLayers(TCustomDIBX& dst, const TRect& area, const std::vector<TRect>& areas, bool fillFirst,
+                   int64_t fillPixel);
 
  private:
   int32_t AxisAbs(bool vertical) const;

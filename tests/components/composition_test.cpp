@@ -79,7 +79,7 @@ class RandomScene {
       c = box;
     } else {
       TestPicture* pic = list_.Create<TestPicture>();
-      pic->SetPicture(4 + Pick(40), 4 + Pick(40), rng_());
+      pic->SetPicture(4 + Pick(40), 4 + Pick(40), rng_(), Pick(3) != 0);  // some are opaque
       c = pic;
     }
     c->SetParent(AnyParent());

@@ -1,6 +1,9 @@
 // The test kinds of the component model.
 #include "support/test_components.h"
 
+#include <cstring>
+#include <vector>
+
 #include "components/save_record.h"
 #include "resources/array_string.h"
 
@@ -62,18 +65,22 @@ void TestBox::Transfer(SaveRecord& io) {
 
 TestPicture::TestPicture() { picture_.SetSize(1, 1, 32); }
 
-void TestPicture::SetPicture(int32_t w, int32_t h, uint32_t seed, int bits) {
+void TestPicture::SetPicture(int32_t w, int32_t h, uint32_t seed, bool keyed) {
   Invalidate();
-  picture_.SetSize(w, h, bits);
+  keyed_ = keyed;
+  picture_.SetSize(w, h, 32);
   const uint32_t key = static_cast<uint32_t>(picture_.ColorToPixel(0xFF00FF));
   uint32_t state = seed * 2654435761u + 1;
+  std::vector<uint32_t> row(static_cast<size_t>(w));
   for (int32_t y = 0; y < h; ++y) {
     for (int32_t x = 0; x < w; ++x) {
       state = state * 1103515245u + 12345u;
       // About one pixel in eight is see-through.
-      const uint32_t colour = ((state >> 8) & 7) == 0 ? 0xFF00FF : (state >> 8) & 0xFEFEFE;
-      picture_.SetPixel(x, y, colour == 0xFF00FF ? key : static_cast<uint32_t>(picture_.ColorToPixel(colour)));
+      const uint32_t colour = keyed && ((state >> 8) & 7) == 0 ? 0xFF00FF : (state >> 8) & 0xFEFEFE;
+      row[static_cast<size_t>(x)] = colour == 0xFF00FF ? key : static_cast<uint32_t>(picture_.ColorToPixel(colour));
     }
+    std::memcpy(picture_.PixelAddress(0, y), row.data(), row.size() * 4);
+    picture_.Unlock();
   }
   picture_.SetColorKey(key);
   SetBounds(Left(), Top(), w, h);
@@ -81,8 +88,12 @@ void TestPicture::SetPicture(int32_t w, int32_t h, uint32_t seed, int bits) {
 }
 
 void TestPicture::Paint(TCustomDIBX& dst) {
-  dst.Draw(AbsLeft(), AbsTop(), flipV_, flipH_, true, picture_.Bounds(), picture_);
+  dst.Draw(AbsLeft(), AbsTop(), flipV_, flipH_, keyed_, picture_.Bounds(), picture_);
   TVornControl::Paint(dst);
+}
+
+bool TestPicture::CoversBounds() const {
+  return !keyed_ && picture_.Width() >= Width() && picture_.Height() >= Height();
 }
 
 void TestPicture::GetProperty(int id, PropValue& out) const {

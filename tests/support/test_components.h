@@ -20,6 +20,7 @@ class TestBox : public TVornControl {
  public:
   int ComponentType() const override { return LT_BOX; }
   void Paint(TCustomDIBX& dst) override;
+  bool CoversBounds() const override { return Color() >= 0 && alpha >= 255; }
   bool Tick() override;
   void GetProperty(int id, PropValue& out) const override;
   void SetProperty(int id, const PropValue& v) override;
@@ -46,10 +47,11 @@ class TestPicture final : public TVornControl {
  public:
   TestPicture();
   int ComponentType() const override { return LT_IMAGES; }
-  // Makes a w x h picture with a pattern of `seed` (pixels equal to the key are see-through)
-  // and takes its size.
-  void SetPicture(int32_t w, int32_t h, uint32_t seed, int bits = 32);
+  // Makes a w x h picture with a pattern of `seed` and takes its size; a keyed picture has
+  // see-through pixels (those equal to its colour key), an opaque one has none.
+  void SetPicture(int32_t w, int32_t h, uint32_t seed, bool keyed = true);
   void Paint(TCustomDIBX& dst) override;
+  bool CoversBounds() const override;
   int32_t ZoomX() const override { return zoomX_; }
   int32_t ZoomY() const override { return zoomY_; }
   bool FlipH() const override { return flipH_; }
@@ -65,6 +67,7 @@ class TestPicture final : public TVornControl {
 
  private:
   TDIBX picture_;
+  bool keyed_ = true;
   int32_t zoomX_ = 256, zoomY_ = 256;
   bool flipH_ = false, flipV_ = false;
   int32_t scrollX_ = 0, scrollY_ = 0;
