@@ -34,13 +34,18 @@ std::string FirstDifference(const std::vector<uint32_t>& a, const std::vector<ui
   return "";
 }
 
-// Paints the current frame by dirty rectangles, then repaints everything and compares both
-// bases' pictures; leaves the full repaint in place and the dirty lists empty.
+// Paints the current frame by dirty rectangles, then repaints everything over garbage and
+// compares both bases' pictures; leaves the full repaint in place and the dirty lists empty.
 void ExpectDirtyEqualsFull(TVornBaseList& list, const std::string& where) {
   list.Compose();
   const std::vector<uint32_t> shown = Pixels(list.Composed());
   const std::vector<uint32_t> other = Pixels(list.OtherBase().Surface());
   list.ClearDirty();
+  // The full repaint starts from garbage: every pixel must come from the scene.
+  static uint32_t garbage = 0x123456;
+  garbage = garbage * 1664525u + 1013904223u;
+  list.Composed().Fill(garbage & 0xFFFFFF);
+  list.OtherBase().Surface().Fill((garbage >> 8) & 0xFFFFFF);
   list.Base(0).MarkAllDirty();
   list.Base(1).MarkAllDirty();
   list.Compose();
@@ -79,7 +84,16 @@ class RandomScene {
       c = box;
     } else {
       TestPicture* pic = list_.Create<TestPicture>();
-      pic->SetPicture(4 + Pick(40), 4 + Pick(40), rng_(), Pick(3) != 0);  // some are opaque
+      const bool keyed = Pick(3) != 0;  // some are opaque
+      if (Pick(5) == 0) {
+        // A large picture over (or under) much of the scene.
+        pic->SetPicture(100 + Pick(60), 80 + Pick(40), rng_(), keyed);
+        pic->SetParent(AnyParent());
+        pic->SetBounds(Pick(20) - 10, Pick(20) - 10, pic->Width() - Pick(10), pic->Height() - Pick(10));
+        pic->SetPriority(Pick(3) - 1);
+        return;
+      }
+      pic->SetPicture(4 + Pick(40), 4 + Pick(40), rng_(), keyed);
       c = pic;
     }
     c->SetParent(AnyParent());
