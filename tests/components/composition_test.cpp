@@ -258,3 +258,97 @@ TEST(CompositionTest, ACinemasOwnListReportsItsChangesToTheMainScreen) {
 
 }  // namespace
 }  // namespace vorn
+
+namespace vorn {
+namespace {
+
+// A transition that records its steps and redraws nothing.
+class CountingWipe final : public TCustomWipe {
+ public:
+  CountingWipe(TCustomDIBX& target, TCustomDIBX& to, TCustomDIBX& from, int* steps)
+      : TCustomWipe(target, to, from), steps_(steps) {
+    fromSurface = &from;
+    toSurface = &to;
+  }
+  bool Step() override {
+    ++*steps_;
+    redraw_ = target_.Bounds();
+    return elapsed_ >= duration_;
+  }
+  TCustomDIBX* fromSurface;
+  TCustomDIBX* toSurface;
+
+ private:
+  int* steps_;
+};
+
+class CountingHost final : public ComponentHost {
+ public:
+  std::unique_ptr<TCustomWipe> CreateWipe(int kind, TCustomDIBX& target, TCustomDIBX& from, TCustomDIBX& to) override {
+    kinds.push_back(kind);
+    auto w = std::make_unique<CountingWipe>(target, to, from, &steps);
+    last = w.get();
+    return w;
+  }
+  std::vector<int> kinds;
+  int steps = 0;
+  CountingWipe* last = nullptr;
+};
+
+TEST(FlipTest, ATransitionRunsFromTheShownPictureToTheOtherBaseUntilAForcedFlip) {
+  EngineState state;
+  CountingHost host;
+  TVornBaseList list(state, &host);
+  list.SetSize(40, 30);
+  test::AddBox(list, "shown", 0, 0, 40, 30, 0x0000FF);
+  test::AddBox(list, "next", 0, 0, 40, 30, 0x00FF00, &list.OtherBase());
+  list.Compose();
+  list.ClearDirty();
+
+  list.Flip(0, 5, {700, true}, false);
+  ASSERT_EQ(host.kinds, std::vector<int>{5});
+  TCustomWipe* wipe = list.Transition();
+  ASSERT_EQ(wipe, host.last);
+  EXPECT_EQ(wipe->Duration(), 700);
+  EXPECT_TRUE(wipe->Reverse());
+  // From a copy of what the screen showed, to the other base's picture, onto the screen.
+  EXPECT_EQ(host.last->fromSurface, &list.CurrentBase().Surface());
+  EXPECT_EQ(host.last->toSurface, &list.OtherBase().Surface());
+  EXPECT_EQ(list.CurrentBase().Surface().GetPixel(3, 3), 0xFF0000u);
+  // A second flip with a kind while one runs changes nothing but the kind on record.
+  list.Flip(0, 7, {}, false);
+  EXPECT_EQ(list.Transition(), wipe);
+  EXPECT_EQ(list.TransitionKind(), 7);
+
+  list.Compose();
+  EXPECT_EQ(host.steps, 1);
+  EXPECT_EQ(list.TransitionRect(), (TRect{0, 0, 40, 30}));
+  EXPECT_EQ(list.OtherBase().Surface().GetPixel(3, 3), 0x00FF00u);
+  EXPECT_TRUE(list.AnyDirty());  // presented every frame while it runs
+
+  list.Flip(1, 0, {}, true);  // the end: the other base is shown
+  EXPECT_EQ(list.Transition(), nullptr);
+  list.Compose();
+  EXPECT_EQ(list.Composed().GetPixel(3, 3), 0x00FF00u);
+  EXPECT_EQ(host.steps, 1);
+}
+
+TEST(FlipTest, ReleasedSurfacesPaintNothingAndRestoredOnesRepaintEverything) {
+  EngineState state;
+  TVornBaseList list(state);
+  list.SetSize(40, 30);
+  test::AddBox(list, "b", 5, 5, 10, 10, 0x0000FF);
+  list.ReleaseSurfaces();
+  EXPECT_TRUE(list.Composed().IsEmpty());
+  test::AddBox(list, "c", 20, 5, 10, 10, 0x00FF00);
+  list.Compose();  // nothing to paint into
+  list.ClearDirty();
+  list.RestoreSurfaces();
+  EXPECT_EQ(list.Composed().Width(), 40);
+  list.Compose();
+  EXPECT_EQ(list.Composed().GetPixel(6, 6), 0xFF0000u);
+  EXPECT_EQ(list.Composed().GetPixel(21, 6), 0x00FF00u);
+}
+
+}  // namespace
+}  // namespace vorn
