@@ -1,4 +1,4 @@
-// TVornObject: naming with the clash rules, priority and order, the special property rows and
+// TVornObject: naming with the clash rules, priority and order, the property rows the object serves itself and
 // the object part of the saved form.
 #include "components/vorn_object.h"
 

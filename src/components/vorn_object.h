@@ -101,12 +101,13 @@ class TVornObject : public TEventSender {
   virtual void RestoreSurfaces() {}
 
   // The property accessors of the kind. `out` arrives with the table's type and neutral
-  // values; `v` is of the table's type. Identifiers are valid and not special (see ReadProp).
+  // values; `v` is of the table's type. Identifiers are valid and not among the rows that
+  // ReadProp and WriteProp serve themselves.
   virtual void GetProperty(int id, PropValue& out) const;
   virtual void SetProperty(int id, const PropValue& v);
 
-  // Reads and writes with the special rows (name, parent, priority, tag, type code, appear
-  // position) handled; no range or access checks: an identifier outside the table reads
+  // Reads and writes; the rows of name, parent, priority, tag, type code and appear position
+  // are served here. No range or access checks: an identifier outside the table reads
   // neutral and is ignored on write, read-only identifiers are ignored on write.
   PropValue ReadProp(int id) const;
   void WriteProp(int id, const PropValue& v);

@@ -1,6 +1,7 @@
 // The numbered property table and the script's way to it: every number, name, type and access
-// against the documented list; GetProp and SetProp refusing identifiers outside 0..164 (and the
-// appear position on write), converting values to the property's type, and the special rows.
+// against the documented list; GetProp and SetProp refusing identifiers outside 0..164 (and
+// the appear position on write), converting values to the property's type, and the rows
+// every object serves itself (name, parent, priority, tag).
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -186,7 +187,7 @@ TEST_F(PropertyAccessTest, ValuesAreConvertedToThePropertysType) {
   EXPECT_EQ(box->PropReal(PR_WIDTH), 25.0L);
 }
 
-TEST_F(PropertyAccessTest, SpecialRows) {
+TEST_F(PropertyAccessTest, RowsEveryObjectServesItself) {
   test::TestBox* onCurrent = test::AddBox(list, "cur", 0, 0, 1, 1, 0);
   test::TestBox* onOther = test::AddBox(list, "oth", 0, 0, 1, 1, 0, &list.OtherBase());
   test::TestBox* child = test::AddBox(list, "kid", 0, 0, 1, 1, 0, onCurrent);
