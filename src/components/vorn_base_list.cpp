@@ -58,10 +58,13 @@ size_t TVornBaseList::IndexOf(const TVornObject* object) const {
   return static_cast<size_t>(it - objects_.begin());
 }
 
-bool TVornBaseList::Owns(const TVornObject* object) const { return IndexOf(object) < objects_.size(); }
+bool TVornBaseList::Owns(const TVornObject* object) const {
+  // By address only: the object may have been freed already.
+  return std::any_of(objects_.begin(), objects_.end(), [&](const auto& o) { return o.get() == object; });
+}
 
 void TVornBaseList::FreeObject(TVornObject* object) {
-  if (!Owns(object)) return;
+  if (IndexOf(object) >= objects_.size()) return;
   // The subtree breadth first; freed from the end, so every descendant goes before its parent
   // and each leaves a parent that still stands.
   std::vector<TVornObject*> nodes{object};

@@ -57,13 +57,15 @@ class TVornBaseList : public TVornComponent {
     return static_cast<T*>(Adopt(std::make_unique<T>(std::forward<Args>(args)...)));
   }
   TVornObject* Adopt(std::unique_ptr<TVornObject> object);
-  // Frees an object now, with its children (deepest first): it leaves its parent, its
+  // Frees an object of this list now (null or a base does nothing), with its children
+  // (deepest first): it leaves its parent, its
   // waiting events are removed, focus, hover and capture let go of it, and what it showed is
   // repainted.
   void FreeObject(TVornObject* object);
   int ObjectCount() const { return static_cast<int>(objects_.size()); }
   TVornObject* Object(int i) const { return objects_[static_cast<size_t>(i)].get(); }
-  // True while the object is one of this list's.
+  // True when the object is one of this list's, compared by address without reading the
+  // object (whether a component still exists is an ObjectRef's question).
   bool Owns(const TVornObject* object) const;
 
   // Kinds the built-in factory does not make (tests use kinds of their own).

@@ -135,9 +135,7 @@ void TVornControl::FocusMayHaveMoved() {
 
 void TVornControl::SetVisible(bool visible) {
   if (visible == visible_) return;
-  Invalidate();
-  visible_ = visible;
-  Invalidate();
+  Repaint([&] { visible_ = visible; });
   TVornBaseList* list = List();
   if (!list) return;
   TVornControl* focus = list->Focus();
@@ -213,53 +211,42 @@ TRect TVornControl::ClipRect() const {
 
 void TVornControl::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
   if (left == left_ && top == top_ && width == width_ && height == height_) return;
-  Invalidate();
-  left_ = left;
-  top_ = top;
-  width_ = width;
-  height_ = height;
-  Invalidate();
+  Repaint([&] {
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+  });
 }
 
 void TVornControl::SetOffset(int32_t x, int32_t y) {
   if (x == offsetX_ && y == offsetY_) return;
-  Invalidate();
-  offsetX_ = x;
-  offsetY_ = y;
-  Invalidate();
+  Repaint([&] { offsetX_ = x, offsetY_ = y; });
 }
 
 void TVornControl::SetPlus(int32_t x, int32_t y) {
   if (x == plusX_ && y == plusY_) return;
-  Invalidate();
-  plusX_ = x;
-  plusY_ = y;
-  Invalidate();
+  Repaint([&] { plusX_ = x, plusY_ = y; });
 }
 
 void TVornControl::SetPosZoomed(bool on) {
   if (on == posZoomed_) return;
-  Invalidate();
-  posZoomed_ = on;
-  Invalidate();
+  Repaint([&] { posZoomed_ = on; });
 }
 
 void TVornControl::SetMotionPos(int32_t x, int32_t y) {
   if (x == motionX_ && y == motionY_) return;
-  Invalidate();
-  motionX_ = x;
-  motionY_ = y;
-  Invalidate();
+  Repaint([&] { motionX_ = x, motionY_ = y; });
 }
 
 void TVornControl::SetClip(int32_t left, int32_t top, int32_t width, int32_t height) {
   if (left == clipLeft_ && top == clipTop_ && width == clipWidth_ && height == clipHeight_) return;
-  Invalidate();
-  clipLeft_ = left;
-  clipTop_ = top;
-  clipWidth_ = width;
-  clipHeight_ = height;
-  Invalidate();
+  Repaint([&] {
+    clipLeft_ = left;
+    clipTop_ = top;
+    clipWidth_ = width;
+    clipHeight_ = height;
+  });
   ClipChanged();
 }
 
@@ -269,9 +256,7 @@ void TVornControl::ClipChanged() {
 
 void TVornControl::SetColor(int32_t colour) {
   if (colour == color_) return;
-  Invalidate();
-  color_ = colour;
-  Invalidate();
+  Repaint([&] { color_ = colour; });
 }
 
 void TVornControl::SetHandlesKeys(bool on) {

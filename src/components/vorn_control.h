@@ -190,6 +190,14 @@ class TVornControl : public TVornComponent {
   void BeforeFree() override;
   void NameChanged() override;
   void OrderChanged() override;
+  // Runs a change of what the control shows between two invalidations, so both the old and
+  // the new picture's areas are repainted.
+  template <class Change>
+  void Repaint(Change&& change) {
+    Invalidate();
+    change();
+    Invalidate();
+  }
   // Children that are saved: not marked, a type code other than 0, not a system name.
   bool SavedAsChild() const;
   // Where each child would show: its bounds within its clip rectangle (empty when it does

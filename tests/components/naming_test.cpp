@@ -40,6 +40,7 @@ TEST_F(NamingTest, NewObjectsGetTheFirstFreeDefaultName) {
 
 TEST_F(NamingTest, ANonVisualComponentTakesTheNameAndTheOtherIsDeleted) {
   TestTimer* first = Named<TestTimer>("t");
+  const ObjectRef<TVornObject> firstRef(first);
   TestTimer* second = Named<TestTimer>("t");
   EXPECT_TRUE(first->IsMarkedForDeletion());
   EXPECT_EQ(first->Name(), "");
@@ -47,7 +48,7 @@ TEST_F(NamingTest, ANonVisualComponentTakesTheNameAndTheOtherIsDeleted) {
   const int before = list.ObjectCount();
   list.UpdateComponents();
   EXPECT_EQ(list.ObjectCount(), before - 1);
-  EXPECT_FALSE(list.Owns(first));
+  EXPECT_EQ(firstRef.Get(), nullptr);
 
   // Against a control: a timer deletes the control, a control renames the timer.
   TestBox* box = Named<TestBox>("x");

@@ -77,12 +77,13 @@ TEST_F(UpdatePassTest, AMarkedComponentDrawsUntilThePassFreesIt) {
   TestBox* box = Box("b");
   list.Compose();
   list.ClearDirty();
+  const ObjectRef<TVornObject> ref(box);
   box->MarkForDeletion();  // ObjDel-style marks keep drawing; ClearName also hides the name
   EXPECT_EQ(list.FindObject("b"), nullptr);
   list.Compose();
   EXPECT_EQ(list.Composed().GetPixel(5, 5), 0xFF0000u);
   list.UpdateComponents();
-  EXPECT_FALSE(list.Owns(box));
+  EXPECT_EQ(ref.Get(), nullptr);
   list.Compose();  // its place is repainted
   EXPECT_EQ(list.Composed().GetPixel(5, 5), 0u);
 }

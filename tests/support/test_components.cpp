@@ -41,10 +41,10 @@ void TestBox::SetProperty(int id, const PropValue& v) {
   switch (id) {
     case PR_ALPHA:
       if (v.i == alpha) return;
-      Invalidate();
-      alpha = v.i;
-      if (Parent()) Parent()->SortChildren();  // afterimages sort by their alpha
-      Invalidate();
+      Repaint([&] {
+        alpha = v.i;
+        if (Parent()) Parent()->SortChildren();  // afterimages sort by their alpha
+      });
       return;
     case PR_PAUSED: paused = v.b; return;
     case PR_AUTOSCRAP: autoScrap = v.b; return;
@@ -110,10 +110,7 @@ void TestPicture::GetProperty(int id, PropValue& out) const {
 
 void TestPicture::SetProperty(int id, const PropValue& v) {
   auto change = [&](auto& field, auto value) {
-    if (field == value) return;
-    Invalidate();
-    field = value;
-    Invalidate();
+    if (field != value) Repaint([&] { field = value; });
   };
   switch (id) {
     case PR_ZOOMX: change(zoomX_, v.i); return;
