@@ -113,6 +113,8 @@ void TVornControl::SortChildren() { SortDrawingOrder(children_); }
 
 void TVornControl::SetParent(TVornControl* parent) {
   if (parent == parent_ || parent == this || Contains(parent) || IsBase()) return;
+  // A tree never spans two lists: each list frees what it owns.
+  if (parent && parent->List() != List()) return;
   Invalidate();
   if (parent_) parent_->RemoveChild(this);
   if (parent) parent->AddChild(this);

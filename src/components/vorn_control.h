@@ -50,7 +50,7 @@ class TVornControl : public TVornComponent {
   bool Visible() const override { return visible_; }
   void SetVisible(bool visible) override;
   TVornControl* Parent() const override { return parent_; }
-  // Nothing when it is the current parent or would make a cycle.
+  // Nothing when it is the current parent, would make a cycle, or belongs to another list.
   void SetParent(TVornControl* parent) override;
   int ChildCount() const override { return static_cast<int>(children_.size()); }
   TVornControl* Child(int i) const override;

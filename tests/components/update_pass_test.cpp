@@ -60,6 +60,24 @@ TEST_F(UpdatePassTest, ATickAskingToBeDestroyedTakesItsChildrenAlong) {
   EXPECT_TRUE(list.CurrentBase().Children() == std::vector<TVornControl*>{after});
 }
 
+TEST_F(UpdatePassTest, TreesStayInsideTheirListAndCycles) {
+  TestBox* a = Box("a");
+  TestBox* b = Box("b", a);
+  b->SetParent(b);
+  a->SetParent(b);  // b is inside a
+  EXPECT_EQ(a->Parent(), &list.CurrentBase());
+  EXPECT_EQ(b->Parent(), a);
+  TVornBaseList other(state);
+  TestBox* stranger = test::AddBox(other, "s", 0, 0, 1, 1, 0);
+  stranger->SetParent(a);
+  b->SetParent(&other.CurrentBase());
+  EXPECT_EQ(stranger->Parent(), &other.CurrentBase());
+  EXPECT_EQ(b->Parent(), a);
+  list.FreeObject(a);
+  EXPECT_EQ(list.ObjectCount(), 0);
+  EXPECT_EQ(other.ObjectCount(), 1);
+}
+
 TEST_F(UpdatePassTest, ComponentsCreatedDuringThePassAreTickedInIt) {
   TestBox* maker = Box("maker");
   TestBox* made = nullptr;
