@@ -39,58 +39,7 @@ class SaveRecordTest : public ::testing::Test {
     test::UseTestKinds(back);
   }
 
-  // A scene that uses every field of the object and control records.
-  void BuildScene() {
-    list.SetSize(320, 240);
-    TestBox* a = test::AddBox(list, "a", 1, 2, 3, 4, 0x112233);
-    a->SetPriority(5);
-    a->SetOrder(2);
-    a->SetTag("tag");
-    a->SetOffset(6, 7);
-    a->SetPosZoomed(true);
-    a->SetMotionPos(8, 9);
-    a->SetPlus(10, 11);
-    a->SetClip(12, 13, 14, 15);
-    a->SetAniPaused(true);
-    a->SetAuxRect({16, 17, 18, 19});
-    a->SetIgnoreMouse(3);
-    a->SetCursor("c.cur");
-    for (int s = 0; s < kHandlerSlotCount; ++s)
-      a->SetHandler(static_cast<HandlerSlot>(s), "h" + std::to_string(s) + ".vsb");
-    a->SetHandlesKeys(true);
-    a->alpha = 300;
-    a->onIdle = "idle.vsb";
-    a->paused = true;
-    TestBox* b = test::AddBox(list, "b", 20, 21, 22, 23, -1, a);
-    test::AddBox(list, "c", 24, 25, 26, 27, 0, b)->SetVisible(false);
-    list.Create<test::TestPicture>()->SetParent(b);  // default name object..
-    TVornCabinet* cabinet = list.Create<TVornCabinet>();
-    cabinet->SetName("cab");
-    cabinet->SetParent(&list.Base(0));
-    test::AddBox(list, "kept", 0, 0, 5, 5, 0, cabinet);
-    test::AddBox(list, "e", 30, 31, 32, 33, 0, &list.Base(1));
-    // Not saved: engine names, marked components, kinds without a type code.
-    test::AddBox(list, "\001sys", 0, 0, 1, 1, 0, a);
-    test::AddBox(list, "gone", 0, 0, 1, 1, 0)->MarkForDeletion();
-    list.Create<TVornControl>()->SetParent(a);
-    TestTimer* t = list.Create<TestTimer>();
-    t->SetName("t");
-    t->delay = 5;
-    t->onNotify = "n.vsb";
-    list.Create<TestTimer>()->ClearName();
-    // Events from a control, a base, no one, and a sender that is gone.
-    TArrayString args;
-    args.Add("1");
-    args.Add("\x82\xa0");
-    list.Events().Enqueue(SenderRef(a), "ev1.vsb", args, PR_ONLBTNDOWN);
-    list.Events().Enqueue(SenderRef(&list.Base(1)), "ev2.vsb:label", {}, PR_ONWHEELUP).Level = 3;
-    list.Events().Enqueue(SenderRef(), "ev3.vsb", {}, 0);
-    TestBox* temp = test::AddBox(list, "temp", 0, 0, 1, 1, 0);
-    list.Events().Enqueue(SenderRef(temp), "ev4.vsb", {}, PR_ONMOUSEIN).Level = 2;
-    list.FreeObject(temp);  // waiting events go with it; the handled one stays, sender gone
-    list.Flip(1, 0, {}, true);
-    list.SetFocus(a);
-  }
+  void BuildScene() { test::BuildSaveScene(list); }
 
   EngineState state;
   TVornBaseList list{state};

@@ -94,4 +94,9 @@ void UseTestKinds(TVornBaseList& list);
 TestBox* AddBox(TVornBaseList& list, const std::string& name, int32_t left, int32_t top, int32_t width,
                 int32_t height, int32_t colour, TVornControl* parent = nullptr);
 
+// A scene that uses every field of the object and control records and of the list's saved
+// form: nested boxes and pictures on both bases, a cabinet, timers, components that are not
+// saved, events from controls, a base, no one and a freed sender, base 1 shown, a focus.
+void BuildSaveScene(TVornBaseList& list);
+
 }  // namespace vorn::test
