@@ -14,7 +14,7 @@ namespace {
 
 using testing::FuzzFormat;
 
-constexpr int kIterations = 1500;
+constexpr int kIterations = 300;  // each case loads and runs a 320 x 240 scene
 constexpr uint64_t kSeed = 20261213;
 
 std::vector<uint8_t> SavedScene(int version) {
