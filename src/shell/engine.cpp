@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <cstdio>
-
 #include <cstring>
 
 #include "components/timer_list.h"
