@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "params/params.h"
+
 namespace vorn {
 
 namespace {
@@ -191,6 +193,19 @@ bool SameAscii(std::string_view a, std::string_view b) {
 const PropertyInfo* FindPropertyInfo(int id) {
   if (id < 0 || id >= kPropertyCount) return nullptr;
   return &kProperties[static_cast<size_t>(id)];
+}
+
+uint8_t PropertyValueType(int id) {
+  const PropertyInfo* info = FindPropertyInfo(id);
+  if (!info) return PT_STR;
+  switch (info->type) {
+    case PropType::Int: return PT_INT;
+    case PropType::Real: return PT_FLOAT;
+    case PropType::Bool: return PT_BOOL;
+    case PropType::Str:
+    case PropType::Event: return PT_STR;
+  }
+  return PT_STR;
 }
 
 int PropertyIdOfName(std::string_view name) {

@@ -1,5 +1,6 @@
 // The numbered component properties that scripts read and write (GetProp/SetProp) and that
-// component-creating commands carry: identifier, name and value type of each.
+// component-creating commands carry: identifier, name, value type and access of each. This is
+// the one table: the expression compiler, the page compiler and the component model all read it.
 #pragma once
 
 #include <cstdint>
@@ -188,8 +189,13 @@ struct PropertyInfo {
   bool readOnly;
 };
 
-// The table entry of an identifier; nullptr outside 0..kPropertyCount-1.
+// The table entry of an identifier; nullptr outside 0..kPropertyCount-1 (negative too).
 const PropertyInfo* FindPropertyInfo(int id);
+// True for 0..kPropertyCount-1.
+inline bool ValidPropertyId(int id) { return id >= 0 && id < kPropertyCount; }
+// The script value type (PT_INT, PT_FLOAT, PT_BOOL, PT_STR) a property is read into; event
+// handlers are strings. Identifiers outside the table give PT_STR.
+uint8_t PropertyValueType(int id);
 // Identifier of a property name: "PR_LEFT", or without the prefix ("left"); ASCII case is
 // ignored. -1 when there is none.
 int PropertyIdOfName(std::string_view name);

@@ -46,13 +46,16 @@ int TTimerList::IndexOf(const SenderRef& sender, uint8_t eventId) const {
   return -1;
 }
 
-void TTimerList::SaveToStream(BinaryWriter& w) const {
+void TTimerList::SaveToStream(BinaryWriter& w, int version) const {
   w.I32(static_cast<int32_t>(items_.size()));
   for (const auto& rec : items_) {
     w.CountedString(rec->Handler);
     w.CountedString(rec->Sender.Name());
     w.U8(rec->EventId);
-    w.I32(rec->Level);
+    if (version <= 113)
+      w.U8(rec->Level != 0 ? 1 : 0);
+    else
+      w.I32(rec->Level);
     rec->Args.SaveToStream(w);
   }
 }

@@ -49,8 +49,9 @@ class TTimerList {
 
   // Saved form: int32 count; per record the handler, the sender's name (empty when none or
   // gone), the event byte, the level (int32), the arguments. `findSender` resolves names when
-  // loading; versions up to 113 stored the level as one byte (non-zero = 1).
-  void SaveToStream(BinaryWriter& w) const;
+  // loading; versions up to 113 stored the level as one byte (non-zero = 1), and writing at
+  // such a version (tests of old saves) does the same.
+  void SaveToStream(BinaryWriter& w, int version = 140) const;
   // Reading is all or nothing: damaged data raises EFormatError and keeps the old queue.
   void LoadFromStream(BinaryReader& r, int version,
                       const std::function<SenderRef(const std::string&)>& findSender);

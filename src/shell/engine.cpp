@@ -3,8 +3,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include "components/timer_list.h"
+#include "components/vorn_base_list.h"
 #include "params/param_collection.h"
 #include "params/system_function_table.h"
 #include "platform/native.h"
@@ -165,9 +167,10 @@ void Engine::InitializeEngine() {
     }
   }
   Checkpoint("VornInitialize");
-  // slot: the screen-base list, the history formats, the read-text list, the image cache,
-  //       the clip manager, the two pattern surfaces and the colour tables, in this order.
-  events_ = std::make_unique<TTimerList>();
+  bases_ = std::make_unique<TVornBaseList>(state_);
+  funcs_->PropertyType = PropertyValueType;
+  // slot: the history formats, the read-text list, the image cache, the clip manager, the two
+  //       pattern surfaces and the colour tables, in this order.
   Checkpoint("TProject.Create");
   projectHooks_ = std::make_unique<EngineProjectHooks>(*this);
   ProjectContext ctx{state_, *files_};
@@ -175,7 +178,7 @@ void Engine::InitializeEngine() {
   ctx.hooks = projectHooks_.get();
   ctx.startedWithProjectFolder = !config_.gameArgs.empty() && config_.gameArgs.front() != "/config";
   ctx.createRunner = [this](TProject& project) -> std::unique_ptr<ScriptRunner> {
-    RunnerServices services{*vars_, *events_, {}, {}, {}, {}, {}, {}};
+    RunnerServices services{*vars_, bases_->Events(), {}, {}, {}, {}, {}, {}};
     if (trace_.Enabled()) services.trace = [this](const std::string& line) { trace_.WriteText(line); };
     services.warn = [](const std::string& message) {
       std::fprintf(stderr, "vornplayer: %s\n", MessageToUtf8(message).c_str());
@@ -184,7 +187,7 @@ void Engine::InitializeEngine() {
       ShowBox(text, caption, DialogIcon::Warning, DialogButtons::Ok);
     };
     services.requestClose = [this] { RequestTerminate(0); };
-    services.resetWorld = [this] { events_->Clear(); };
+    services.resetWorld = [this] { bases_->Reset(); };
     services.pollStop = [this] { PollStop(); };
     return std::make_unique<TProjectRunner>(project, std::move(services));
   };
@@ -223,7 +226,7 @@ void Engine::InitializeEngine() {
 
 void Engine::PlaceWindow() {
   const bool full = platform_->display->IsFullScreen();
-  // slot: the screen-base list takes the screen size too.
+  if (bases_) bases_->SetSize(screenWidth_, screenHeight_);
   platform_->display->ApplyLayout(ComputeWindowLayout(screenWidth_, screenHeight_, dockVisible_, full));
 }
 
@@ -245,7 +248,7 @@ void Engine::FinalizeEngine() {
   Checkpoint("TextRead.Free");
   Checkpoint("TextHistoryFormats.Free");
   Checkpoint("Bases.Free");
-  events_.reset();
+  bases_.reset();
   Checkpoint("SelRectDIB.Free");
   Checkpoint("TransBGDIB.Free");
   Checkpoint("GaleMan.Free");
@@ -264,6 +267,8 @@ void Engine::FinalizeEngine() {
   trace_.Close();
   files_.reset();  // temporary copies go with it
 }
+
+TTimerList* Engine::Events() { return bases_ ? &bases_->Events() : nullptr; }
 
 void Engine::DumpVariables(std::string& out) const {
   if (vars_) out += vorn::DumpVariables(*vars_);
@@ -301,13 +306,15 @@ void Engine::Tick() {
   if (!HasProject()) return;
   // 2. The virtual file manager deletes the temporary copies whose time is up.
   files_->Age(state_.FrameDelta);
-  // 3. slot: input edges of the screen-base list: key edges and repeat, hover and clicks on
-  //    the current base, key events to the focused control.
+  // 3. Input edges of the screen-base list: key edges and repeat, hover and clicks on the
+  //    current base, key events to the focused control.
+  bases_->UpdateInput();
   // 4. The interpreter runs until it yields for this frame.
   project_->Run();
   // 5.
   if (state_.TerminateRequested) return;
-  // 6. slot: update every component of the screen-base list.
+  // 6. Every component: timers, motions, animation; those that ask are freed.
+  bases_->UpdateComponents();
   // 7.
   ++state_.FrameCounter;
   // 8. The project's pending save and load requests; a performed load skips a frame.
@@ -317,10 +324,37 @@ void Engine::Tick() {
     --state_.PostLoadSkip;
     return;
   }
-  // 10. slot: paint the dirty rectangles of both bases, advance a running transition.
-  // 11. slot: present the composed screen (screen manager -> Services().display->Present).
-  // 12. slot: clear the dirty-rectangle lists of base 0 and base 1.
+  // 10. The dirty rectangles of both bases are painted and a running transition advances.
+  const bool changed = bases_->AnyDirty();
+  bases_->Compose();
+  // 11. The composed screen is presented.
+  if (changed) PresentComposedScreen();
+  // 12.
+  bases_->ClearDirty();
   // 13. slot: the video manager updates its frames.
+}
+
+void Engine::PresentComposedScreen() {
+  const TCustomDIBX& screen = bases_->Composed();
+  const int w = screen.Width(), h = screen.Height();
+  if (presentFrame_.Width() != w || presentFrame_.Height() != h) presentFrame_.Resize(w, h);
+  for (int y = 0; y < h; ++y) {
+    uint32_t* out = presentFrame_.Row(y);
+    if (screen.BitCount() == 32) {
+      std::memcpy(out, screen.RowAddress(y), static_cast<size_t>(w) * 4);
+      continue;
+    }
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = screen.GetPixel(x, y);
+      const auto channel = [&](uint32_t mask, int shift) {
+        const uint32_t bits = mask >> shift;
+        return bits ? ((p & mask) >> shift) * 255 / bits : 0;
+      };
+      out[x] = channel(screen.RedMask(), screen.RedShift()) << 16 | channel(screen.GreenMask(), screen.GreenShift()) << 8 |
+               channel(screen.BlueMask(), screen.BlueShift());
+    }
+  }
+  platform_->display->Present(presentFrame_);
 }
 
 void Engine::ConfirmQuit() {
@@ -354,6 +388,7 @@ void Engine::SetFullScreen(bool full) {
     // slot: stop here unless the screen manager has a chosen mode. Until it exists, full
     //       screen keeps the desktop's mode and the game screen is scaled to the monitor.
     Checkpoint("SetFullScreen.Full.Bases.FreeDX");
+    if (bases_) bases_->ReleaseSurfaces();
     Checkpoint("SetFullScreen.Full.MediaSuspend");
     if (companion_.video) companion_.video->SuspendAll();
     Checkpoint("SetFullScreen.Full.ScreenMan.FreeDX");
@@ -363,6 +398,7 @@ void Engine::SetFullScreen(bool full) {
   } else {
     Checkpoint("SetFullScreen.Normal");
     Checkpoint("SetFullScreen.Normal.Bases.FreeDX");
+    if (bases_) bases_->ReleaseSurfaces();
     Checkpoint("SetFullScreen.Normal.MediaSuspend");
     if (companion_.video) companion_.video->SuspendAll();
     Checkpoint("SetFullScreen.Normal.ScreenMan.FreeDX");
@@ -373,7 +409,7 @@ void Engine::SetFullScreen(bool full) {
   PlaceWindow();
   // slot: reopen the MIDI device, re-prepare, and play on from the remembered position.
   Checkpoint("SetFullScreen.Bases.Reload");
-  // slot: rebuild all surfaces of the bases and components.
+  if (bases_) bases_->RestoreSurfaces();
   Checkpoint("SetFullScreen.MediaResume");
   if (companion_.video) companion_.video->ResumeAll();
 }
@@ -403,14 +439,20 @@ void Engine::HandleInput(const InputEvent& event) {
       // Without a project, or when the project pauses while inactive: the loop stops.
       if (PausesWhenInactive()) {
         loopSuspended_ = true;
-        // slot: with the screen-base list: clear active_, pause running video, wave, media,
-        //       Ogg, CD audio and MIDI playback, clear all key state.
+        if (bases_) {
+          active_ = false;
+          // slot: pause running video, wave, media, Ogg, CD audio and MIDI playback.
+          bases_->ClearKeys();
+        }
       }
       break;
     case InputKind::Activate:
       if (PausesWhenInactive()) {
         loopSuspended_ = false;
-        // slot: with the screen-base list: set active_, resume the media paused above.
+        if (bases_) {
+          active_ = true;
+          // slot: resume the media paused above.
+        }
       } else {
         active_ = true;
       }
@@ -419,29 +461,31 @@ void Engine::HandleInput(const InputEvent& event) {
       if (pacer_) pacer_->Reset(state_.LastTickTime);
       break;
     case InputKind::KeyDown:
-      if (!active_ || event.vk >= 256) break;
-      // slot: mark the key held and pressed in the screen-base list's key state.
+      if (!active_ || event.vk >= 256 || !bases_) break;
+      bases_->SetKey(static_cast<int>(event.vk), true);
+      bases_->MarkPressed(static_cast<int>(event.vk));
       break;
     case InputKind::KeyUp:
-      if (event.vk >= 256) break;
-      // slot: mark the key released.
+      if (event.vk >= 256 || !bases_) break;
+      bases_->SetKey(static_cast<int>(event.vk), false);
       break;
     case InputKind::MouseDown:
-      if (!active_) break;
+      if (!active_ || !bases_) break;
+      if (event.x != pointerX_ || event.y != pointerY_) bases_->SetMousePosition(event.x, event.y);
       pointerX_ = event.x;
       pointerY_ = event.y;
-      // slot: left/right held on both bases, left/right pressed on the current base.
+      if (event.button != MouseButton::Middle) bases_->MouseButtonDown(event.button == MouseButton::Left);
       break;
     case InputKind::MouseUp:
-      // slot: clear left and right held on both bases, whatever the button.
+      if (bases_) bases_->MouseButtonUp();
       break;
     case InputKind::MouseMove:
       pointerX_ = event.x;
       pointerY_ = event.y;
-      // slot: give the position to both bases.
+      if (bases_) bases_->SetMousePosition(event.x, event.y);
       break;
     case InputKind::Wheel:
-      // slot: wheel-up or wheel-down flag of the current base.
+      if (bases_) bases_->MouseWheel(!event.wheelUp);
       break;
     case InputKind::Text:
       // slot: text for the focused edit control.

@@ -26,6 +26,7 @@ class TParamCollection;
 class TProject;
 class TSysFuncMan;
 class TTimerList;
+class TVornBaseList;
 class TVrFileManager;
 class DiskPrompter;
 
@@ -113,7 +114,9 @@ class Engine : public InputSink {
   // The managers (null before they are created and after shutdown).
   TVrFileManager* Files() { return files_.get(); }
   TParamCollection* Variables() { return vars_.get(); }
-  TTimerList* Events() { return events_.get(); }
+  // The event queue of the screen-base list.
+  TTimerList* Events();
+  TVornBaseList* Bases() { return bases_.get(); }
   TProject* Project() { return project_.get(); }
   int ScreenHeight() const { return screenHeight_; }
 
@@ -123,6 +126,8 @@ class Engine : public InputSink {
   bool PausesWhenInactive() const;
   void PlaceWindow();
   void WriteVariableDump();
+  // Hands the composed screen to the display; the screen manager will take this over.
+  void PresentComposedScreen();
 
   // Declaration order is the reverse of destruction; FinalizeEngine frees the managers
   // explicitly in the documented order before members go.
@@ -139,16 +144,17 @@ class Engine : public InputSink {
   // slot: the variable collection and the system function manager (params).
   std::unique_ptr<TParamCollection> vars_;
   std::unique_ptr<TSysFuncMan> funcs_;
-  // slot: the screen-base list, history formats, read-text list, image cache, clip manager,
-  //       pattern surfaces and colour tables (components, text, graphics).
-  // The event queue; it moves into the screen-base list when that exists.
-  std::unique_ptr<TTimerList> events_;
+  // The screen-base list with every component and the event queue.
+  std::unique_ptr<TVornBaseList> bases_;
+  // slot: history formats, read-text list, image cache, clip manager, pattern surfaces and
+  //       colour tables (text, graphics).
   // slot: the project with its interpreter (script).
   std::unique_ptr<ProjectHooks> projectHooks_;
   std::unique_ptr<TProject> project_;
   // slot: the screen manager and the video, wave, media, Ogg, CD audio and MIDI managers.
   std::unique_ptr<FramePacer> pacer_;  // the loop ("loop thread")
 
+  FrameBuffer presentFrame_;  // reused by PresentComposedScreen
   std::vector<std::string> checkpoints_;
   int screenWidth_ = kDefaultScreenWidth;
   int screenHeight_ = kDefaultScreenHeight;

@@ -36,6 +36,7 @@ void WriteGameFolder(const std::string& folder, const GameSpec& game) {
   s.startPage = Utf8ToCp932(game.startPage);
   s.endPage = Utf8ToCp932(game.endPage);
   for (const auto& [folder, disk] : game.diskFolders) s.folders.Add(Utf8ToCp932(folder), disk);
+  s.pauseWhenInactive = game.pauseWhenInactive;
   WriteBytes(std::filesystem::path(folder) / "vorn.vpb", s.SaveToBytes());
   for (const auto& [name, bytes] : CompilePages(game.pages))
     WriteBytes(std::filesystem::path(folder) / Cp932ToUtf8(name), bytes);

@@ -24,6 +24,7 @@ struct GameSpec {
   std::string startPage = "main.vsb";
   std::string endPage;  // empty: none
   int width = 640, height = 480;
+  bool pauseWhenInactive = false;
   PageSources pages;
   // Folders of a multi-disk game (UTF-8, e.g. "disk2") and the disk each lies on.
   std::vector<std::pair<std::string, int>> diskFolders;
