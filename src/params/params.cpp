@@ -77,17 +77,33 @@ int64_t CheckedElementCount(const std::vector<int32_t>& sizes) {
   return n;
 }
 
-int64_t LinearIndex(const std::vector<int32_t>& sizes, const std::vector<int64_t>& indices) {
-  int64_t index = 0;
-  int64_t stride = 1;
-  size_t n = indices.size();
-  for (size_t k = n; k-- > 0;) {
-    int64_t d = k < sizes.size() ? sizes[k] : 1;
-    index += indices[k] * stride;
+int64_t LinearIndex(std::span<const int32_t> sizes, std::span<const int64_t> indices) {
+  // 128-bit sums: every term of a real shape (stride <= 2^24) is below 2^88, so thousands of
+  // indices cannot overflow. Strides of impossible shapes stop growing at 2^62 and the sum is
+  // held within +-2^126, which keeps every step in range and such results far outside.
+  constexpr __int128 kStrideCap = static_cast<__int128>(1) << 62;
+  constexpr __int128 kSumCap = static_cast<__int128>(1) << 126;
+  __int128 index = 0;
+  __int128 stride = 1;
+  for (size_t k = indices.size(); k-- > 0;) {
+    index += static_cast<__int128>(indices[k]) * stride;
+    if (index > kSumCap) index = kSumCap;
+    if (index < -kSumCap) index = -kSumCap;
+    const int64_t d = k < sizes.size() ? sizes[k] : 1;
     stride *= d;
-    // Sizes are bounded (kMaxParamElements) and indices are int32, so no step overflows.
+    if (stride > kStrideCap) stride = kStrideCap;
+    if (stride < -kStrideCap) stride = -kStrideCap;
   }
-  return index;
+  if (index < 0) return -1;
+  if (index > INT64_MAX) return INT64_MAX;
+  return static_cast<int64_t>(index);
+}
+
+void CheckStringSize(size_t bytes) {
+  if (bytes > kMaxStringBytes) {
+    throw EVornError("a string of " + std::to_string(bytes) + " bytes exceeds the limit of " +
+                     std::to_string(kMaxStringBytes) + " bytes");
+  }
 }
 
 std::unique_ptr<TCustomParam> CreateParam(uint8_t type) {
@@ -263,7 +279,10 @@ template <> std::string TParamStr::ToStr(const std::string& e) { return e; }
 template <> std::string TParamStr::FromInt(int32_t v) { return FormatInt(v); }
 template <> std::string TParamStr::FromFloat(long double v) { return FormatFloat(v); }
 template <> std::string TParamStr::FromBool(bool v) { return BoolToText(v); }
-template <> std::string TParamStr::FromStr(const std::string& v) { return v; }
+template <> std::string TParamStr::FromStr(const std::string& v) {
+  CheckStringSize(v.size());
+  return v;
+}
 
 template <> void TParamInt::WriteElem(BinaryWriter& w, const int32_t& e) { w.I32(e); }
 template <> int32_t TParamInt::ReadElem(BinaryReader& r) { return r.I32("integer element"); }
@@ -541,7 +560,10 @@ void TParamSystem::Write(const TSysValue& v) {
       }
       break;
     case PT_BOOL: native.b = SysToBool(v); break;
-    case PT_STR: native.s = SysToStr(v); break;
+    case PT_STR:
+      native.s = SysToStr(v);
+      CheckStringSize(native.s.size());
+      break;
     default: return;
   }
   hook_->Set(index_, native);

@@ -95,7 +95,7 @@ TEST(ParamCollection, ReferenceToAFreedVariableDoesNotDangle) {
   ref.Bind(a, 2);
   ref.SetInt(7);
   EXPECT_EQ(a->Value().GetIntAt(2), 7);
-  vars.DeleteScope(a->ScopeId);
+  vars.DeleteScope(a->ScopeId());
   EXPECT_FALSE(ref.Bound());
   EXPECT_EQ(ref.GetType(), PT_NONE);
   EXPECT_THROW(ref.GetInt(), EVornError);

@@ -128,7 +128,7 @@ TEST(CallManTest, CallWithIntegerResultCreatesTheResultVariable) {
   TParamCollectionItem* r = a.vars.FindVariable("r");
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->GetType(), PT_INT);
-  EXPECT_EQ(r->ScopeId, -1);
+  EXPECT_EQ(r->ScopeId(), -1);
   EXPECT_EQ(a.Int("after"), 1);
   EXPECT_FALSE(a.Has("loc"));  // the called page's locals went with it
   EXPECT_EQ(a.vars.CurrentScope(), 0);
