@@ -266,11 +266,8 @@ void TParamCollection::SetCurrentScope(int32_t id) {
   if (localCount_ > 0) Touch();
 }
 
-void TParamCollection::EnterEvaluation() {
-  if (evaluationDepth_ >= kMaxEvaluationDepth) {
-    throw EVornError("expressions nested more than " + std::to_string(kMaxEvaluationDepth) + " deep");
-  }
-  ++evaluationDepth_;
+void TParamCollection::TooDeep() {
+  throw EVornError("expressions nested more than " + std::to_string(kMaxEvaluationDepth) + " deep");
 }
 
 // ---- variables ------------------------------------------------------------------------------

@@ -135,7 +135,10 @@ class TParamCollection final : public THashCollection<TParamCollectionItem> {
   // Nesting of evaluations (Calc inside Calc): Enter raises EVornError beyond
   // kMaxEvaluationDepth and otherwise counts one level that Leave gives back.
   static constexpr int kMaxEvaluationDepth = 64;
-  void EnterEvaluation();
+  void EnterEvaluation() {
+    if (evaluationDepth_ >= kMaxEvaluationDepth) TooDeep();
+    ++evaluationDepth_;
+  }
   void LeaveEvaluation() { --evaluationDepth_; }
   int EvaluationDepth() const { return evaluationDepth_; }
 
@@ -187,6 +190,7 @@ class TParamCollection final : public THashCollection<TParamCollectionItem> {
   void LinkScope(TParamCollectionItem* item);
   void UnlinkScope(TParamCollectionItem* item);
   void Touch();
+  [[noreturn]] static void TooDeep();
   // Frees every item that is not a system variable and for which pred(item) holds, in one
   // pass over the ordered list.
   template <class Pred>

@@ -306,7 +306,6 @@ class TParamVar final : public TCustomParam {
  private:
   std::string refName_;
   std::shared_ptr<TParamCollectionItem* const> handle_;  // cleared when the item dies
-  std::string boundName_;  // name of the bound item as loaded from a stream
   uint8_t elementMode_ = 0;
   int32_t index_ = 0;
 };

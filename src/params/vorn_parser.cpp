@@ -96,12 +96,12 @@ std::unique_ptr<TCustomParam> ReadOperand(BinaryReader& r) {
 // Plain values (TParamTyped) are read and written directly; references, system variables and
 // conversions go through the virtual getters and setters, which give the same results.
 
-uint8_t TypeOf(const TCustomParam& p) {
+[[gnu::always_inline]] inline uint8_t TypeOf(const TCustomParam& p) {
   const uint8_t s = p.Storage();
   return s != PT_NONE ? s : p.GetType();
 }
 
-int32_t ReadInt(const TCustomParam& p) {
+[[gnu::always_inline]] inline int32_t ReadInt(const TCustomParam& p) {
   switch (p.Storage()) {
     case PT_INT: return static_cast<const TParamInt&>(p).Elements()[0];
     case PT_BOOL: return static_cast<const TParamFlag&>(p).Elements()[0] != 0 ? 1 : 0;
@@ -109,7 +109,7 @@ int32_t ReadInt(const TCustomParam& p) {
   }
 }
 
-long double ReadFloat(const TCustomParam& p) {
+[[gnu::always_inline]] inline long double ReadFloat(const TCustomParam& p) {
   switch (p.Storage()) {
     case PT_INT: return static_cast<const TParamInt&>(p).Elements()[0];
     case PT_FLOAT: return static_cast<const TParamFloat&>(p).Elements()[0];
@@ -117,7 +117,7 @@ long double ReadFloat(const TCustomParam& p) {
   }
 }
 
-bool ReadBool(const TCustomParam& p) {
+[[gnu::always_inline]] inline bool ReadBool(const TCustomParam& p) {
   switch (p.Storage()) {
     case PT_INT: return static_cast<const TParamInt&>(p).Elements()[0] != 0;
     case PT_FLOAT: return static_cast<const TParamFloat&>(p).Elements()[0] != 0.0L;
@@ -135,12 +135,12 @@ std::string_view ReadText(const TCustomParam& p, std::string& scratch) {
   }
 }
 
-void WriteInt(TCustomParam& R, int32_t v) {
+[[gnu::always_inline]] inline void WriteInt(TCustomParam& R, int32_t v) {
   if (R.Storage() == PT_INT) static_cast<TParamInt&>(R).SetScalar(v);
   else R.SetInt(v);
 }
 
-void WriteFloat(TCustomParam& R, long double v) {
+[[gnu::always_inline]] inline void WriteFloat(TCustomParam& R, long double v) {
   if (R.Storage() == PT_FLOAT) {
     if (!std::isfinite(v)) Raise("real value is not finite");
     static_cast<TParamFloat&>(R).SetScalar(v);
@@ -149,7 +149,7 @@ void WriteFloat(TCustomParam& R, long double v) {
   }
 }
 
-void WriteBool(TCustomParam& R, bool v) {
+[[gnu::always_inline]] inline void WriteBool(TCustomParam& R, bool v) {
   if (R.Storage() == PT_BOOL) static_cast<TParamFlag&>(R).SetScalar(v ? 1 : 0);
   else R.SetBool(v);
 }
@@ -191,19 +191,23 @@ struct TVornParser::Plan {
     TCustomParam* object = nullptr;           // the record's operand (constant or reference)
     const std::string* name = nullptr;        // kVariable, kTemporary
     TParamCollectionItem* bound = nullptr;    // kVariable: the item found at `boundGeneration`
+    TCustomParam* boundValue = nullptr;       // and its value
   };
   struct Record {
     TOpeData* data = nullptr;
+    uint8_t code = ocNone;
     uint32_t firstOperand = 0;
     uint32_t operandCount = 0;
     int32_t resultSlot = -1;                  // a temporary result
     TParamCollectionItem* resultItem = nullptr;
+    TCustomParam* resultValue = nullptr;
     uint64_t boundGeneration = 0;             // 0: nothing bound yet
   };
   // A temporary: an item outside the variables, named as the compiler named it, whose value
   // is made again only when the kind it must hold changes.
   struct Slot {
     std::unique_ptr<TParamCollectionItem> item;
+    TCustomParam* value = nullptr;  // item->Value(), kept at hand
     uint64_t stamp = 0;  // == Plan::stamp while alive in the running evaluation
     int kind = -1;       // value class held: PT_NONE..PT_STR for plain values, kElementRef
   };
@@ -214,6 +218,7 @@ struct TVornParser::Plan {
   std::vector<Slot> slots;
   std::vector<TCustomParam*> values;      // scratch: the operands' values of one record
   std::vector<TCustomParam*> callArgs;    // scratch: the arguments of one function call
+  std::vector<uint32_t> textSlots;        // slots that have held a string
   uint64_t stamp = 0;
   int32_t argSlot = -1;                   // "____arg" when the last record assigns it
 
@@ -225,6 +230,7 @@ struct TVornParser::Plan {
         slots.emplace_back();
         slots.back().item = std::make_unique<TParamCollectionItem>(CreateParam(PT_INT));
         slots.back().item->SetName(name);
+        slots.back().value = &slots.back().item->Value();
         slots.back().kind = PT_INT;
       }
       return it->second;
@@ -234,6 +240,7 @@ struct TVornParser::Plan {
     for (const auto& rec : data) {
       Record r;
       r.data = rec.get();
+      r.code = rec->Code;
       r.firstOperand = static_cast<uint32_t>(operands.size());
       r.operandCount = static_cast<uint32_t>(rec->Operands.size());
       widest = std::max(widest, rec->Operands.size());
@@ -274,7 +281,6 @@ class Evaluator {
   Evaluator(TParamCollection& vars, Plan& plan) : vars_(vars), plan_(plan) {}
 
   void Run(Plan::Record& r) {
-    TOpeData& rec = *r.data;
     Plan::Operand* ops = plan_.operands.data() + r.firstOperand;
     TCustomParam** vals = plan_.values.data();
     // 1. The operands, in order; a name missing from the variables stops here.
@@ -285,24 +291,30 @@ class Evaluator {
       switch (o.kind) {
         case kConstant: vals[k] = o.object; break;
         case kVariable:
-          if (!bound) o.bound = Find(*o.name);
-          vals[k] = &o.bound->Value();
+          if (!bound) {
+            o.bound = Find(*o.name);
+            o.boundValue = &o.bound->Value();
+          }
+          vals[k] = o.boundValue;
           break;
         case kTemporary:
           // The evaluation's own temporary once written; before that, a variable of that name.
-          vals[k] = plan_.Alive(o.slot) ? &plan_.slots[o.slot].item->Value() : &Find(*o.name)->Value();
+          vals[k] = plan_.Alive(o.slot) ? plan_.slots[o.slot].value : &Find(*o.name)->Value();
           break;
       }
     }
     // 2. A temporary result is made at its first write.
     TCustomParam* R = nullptr;
     if (r.resultSlot >= 0) {
-      if (!plan_.Alive(static_cast<uint32_t>(r.resultSlot))) MakeTemporary(r, ops, vals);
-      R = &plan_.slots[static_cast<size_t>(r.resultSlot)].item->Value();
+      if (!plan_.Alive(static_cast<uint32_t>(r.resultSlot)) && !ReuseTemporary(r, vals)) MakeTemporary(r, ops, vals);
+      R = plan_.slots[static_cast<size_t>(r.resultSlot)].value;
     } else {
       // 3. Any other result must exist.
-      if (!bound) r.resultItem = Find(rec.ResultName);
-      R = &r.resultItem->Value();
+      if (!bound) {
+        r.resultItem = Find(r.data->ResultName);
+        r.resultValue = &r.resultItem->Value();
+      }
+      R = r.resultValue;
     }
     r.boundGeneration = generation;
     // 4. The operation.
@@ -328,6 +340,12 @@ class Evaluator {
     if (slot.kind != kind) {
       slot.item->SetValue(kind == Plan::kElementRef ? std::make_unique<TParamVar>()
                                                     : CreateParam(static_cast<uint8_t>(kind)));
+      slot.value = &slot.item->Value();
+      if (kind == PT_STR) {
+        const auto index = static_cast<uint32_t>(&slot - plan_.slots.data());
+        auto& list = plan_.textSlots;
+        if (std::find(list.begin(), list.end(), index) == list.end()) list.push_back(index);
+      }
       slot.kind = kind;
     } else {
       TCustomParam& v = slot.item->Value();
@@ -346,18 +364,43 @@ class Evaluator {
     return slot.item->Value();
   }
 
+  // The common case of MakeTemporary, kept inline: an operation that overwrites its result
+  // finds a plain value of the kind it needs in the slot from the last evaluation.
+  bool ReuseTemporary(Plan::Record& r, TCustomParam** vals) {
+    Plan::Slot& slot = plan_.slots[static_cast<size_t>(r.resultSlot)];
+    if (r.resultSlot == plan_.argSlot) return false;
+    int kind = -1;
+    switch (r.code) {
+      case ocTo: kind = vals[0]->Storage(); break;
+      case ocPlus: case ocMinus: case ocMul: case ocDiv: {
+        const uint8_t a = vals[0]->Storage(), b = vals[1]->Storage();
+        if (a == PT_NONE || b == PT_NONE) return false;
+        kind = (r.code == ocPlus && a == PT_STR) ? PT_STR : (a == PT_FLOAT || b == PT_FLOAT) ? PT_FLOAT : PT_INT;
+        break;
+      }
+      case ocEqual: case ocBig: case ocSmall: case ocEBig: case ocESmall: case ocNEqual: kind = PT_BOOL; break;
+      case ocComboStr: kind = PT_STR; break;
+      case ocMod: case ocOr: case ocAnd: case ocXor: case ocShiftL: case ocShiftR: kind = PT_INT; break;
+      default: return false;
+    }
+    if (kind == PT_NONE || kind != slot.kind) return false;
+    slot.stamp = plan_.stamp;
+    return true;
+  }
+
   void MakeTemporary(Plan::Record& r, Plan::Operand* ops, TCustomParam** vals) {
     const TOpeData& rec = *r.data;
-    auto typeOf = [&](uint32_t k) { return k < r.operandCount ? vals[k]->GetType() : PT_NONE; };
-    const uint8_t a = typeOf(0), b = typeOf(1);
+    auto typeOf = [&](uint32_t k) { return k < r.operandCount ? TypeOf(*vals[k]) : PT_NONE; };
     uint8_t type = PT_INT;
     switch (rec.Code) {
-      case ocTo: type = a; break;
-      case ocPlus:
-        type = a == PT_STR ? PT_STR : (a == PT_FLOAT || b == PT_FLOAT) ? PT_FLOAT : PT_INT;
+      case ocTo: type = typeOf(0); break;
+      case ocPlus: {
+        const uint8_t a = typeOf(0);
+        type = a == PT_STR ? PT_STR : (a == PT_FLOAT || typeOf(1) == PT_FLOAT) ? PT_FLOAT : PT_INT;
         break;
+      }
       case ocMinus: case ocMul: case ocDiv:
-        type = (a == PT_FLOAT || b == PT_FLOAT) ? PT_FLOAT : PT_INT;
+        type = (typeOf(0) == PT_FLOAT || typeOf(1) == PT_FLOAT) ? PT_FLOAT : PT_INT;
         break;
       case ocDimTo: MakeElementRef(r, ops, vals); return;
       case ocFunc: type = FunctionResultType(r, vals); break;
@@ -380,8 +423,13 @@ class Evaluator {
     }
     Plan::Slot& slot = plan_.slots[static_cast<size_t>(r.resultSlot)];
     // Type 0 (a system variable that stands for nothing) makes an unbound reference, which
-    // no operation writes.
-    Fresh(slot, type == PT_NONE ? Plan::kElementRef : type);
+    // no operation writes. A plain value of the right kind is reset only where its old
+    // content could still be seen: a function need not write its result, and "____arg" is
+    // the result even when its own operation failed. Every other operation overwrites it.
+    const int kind = type == PT_NONE ? Plan::kElementRef : type;
+    if (slot.kind != kind || kind == Plan::kElementRef || rec.Code == ocFunc || r.resultSlot == plan_.argSlot) {
+      Fresh(slot, kind);
+    }
     slot.stamp = plan_.stamp;
   }
 
@@ -431,8 +479,9 @@ class Evaluator {
       throw EVornError(Where(*ops[0].name, indices, n) + params_text::kMsgDimOverflow);
     }
     Plan::Slot& slot = plan_.slots[static_cast<size_t>(r.resultSlot)];
-    auto& ref = static_cast<TParamVar&>(Fresh(slot, Plan::kElementRef));
-    ref.SetRefName(*ops[0].name);
+    if (slot.kind != Plan::kElementRef) Fresh(slot, Plan::kElementRef);
+    auto& ref = static_cast<TParamVar&>(*slot.value);
+    if (ref.RefName() != *ops[0].name) ref.SetRefName(*ops[0].name);
     ref.Bind(array, static_cast<int32_t>(linear));
     slot.stamp = plan_.stamp;
   }
@@ -451,7 +500,7 @@ class Evaluator {
     const TOpeData& rec = *r.data;
     const TCustomParam* a = r.operandCount > 0 ? vals[0] : nullptr;
     const TCustomParam* b = r.operandCount > 1 ? vals[1] : nullptr;
-    switch (rec.Code) {
+    switch (r.code) {
       case ocTo:
         switch (TypeOf(R)) {
           case PT_INT: WriteInt(R, ReadInt(*a)); break;
@@ -531,7 +580,8 @@ class Evaluator {
           r = x / y;
       }
       if (!std::isfinite(r)) Raise("Invalid floating point operation");
-      WriteFloat(R, r);
+      if (R.Storage() == PT_FLOAT) static_cast<TParamFloat&>(R).SetScalar(r);
+      else R.SetFloat(r);
       return;
     }
     int32_t x = ReadInt(a), y = ReadInt(b), r = 0;
@@ -717,9 +767,10 @@ bool TVornParser::Execute(TParamCollection& vars) {
   }
   // A temporary that held a long text gives its buffer back; short ones keep theirs for the
   // next evaluation.
-  for (Plan::Slot& slot : plan.slots) {
+  for (uint32_t index : plan.textSlots) {
+    Plan::Slot& slot = plan.slots[index];
     if (slot.kind != PT_STR) continue;
-    std::string& text = static_cast<TParamStr&>(slot.item->Value()).Elements()[0];
+    std::string& text = static_cast<TParamStr&>(*slot.value).Elements()[0];
     if (text.capacity() > 4096) std::string().swap(text);
   }
   return ok;
