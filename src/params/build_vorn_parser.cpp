@@ -26,7 +26,14 @@ namespace {
 bool IsNameChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
-bool IsOpChar(char c) { return c != 0 && std::strchr("%&*+-/<=>^|", c) != nullptr; }
+bool IsOpChar(char c) {
+  switch (c) {
+    case '%': case '&': case '*': case '+': case '-': case '/': case '<': case '=': case '>': case '^': case '|':
+      return true;
+    default:
+      return false;
+  }
+}
 bool IsSpace(char c) { return static_cast<unsigned char>(c) <= ' '; }
 bool StartsWith(const std::string& s, const char* p) { return s.compare(0, std::strlen(p), p) == 0; }
 
@@ -137,7 +144,7 @@ std::vector<std::string> SplitArgs(const std::string& s) {
 bool IsOperatorToken(const std::string& t) { return !t.empty() && IsOpChar(t[0]); }
 
 struct OpInfo {
-  const char* text;
+  std::string_view text;
   uint8_t code;
 };
 // Precedence levels, highest first.
@@ -217,8 +224,9 @@ std::string TBuildVornParser::PullCall(BackText& back, const std::string& functi
 }
 
 void TBuildVornParser::CompileText(std::string text) {
+  // Each pass below runs only when its bracket or quote occurs at all.
   // 1. String literals, from the first on.
-  {
+  if (text.find('"') != std::string::npos) {
     auto starts = CharStarts(text);
     std::string out;
     out.reserve(text.size());
@@ -260,7 +268,7 @@ void TBuildVornParser::CompileText(std::string text) {
 
   // 2. Calls: the last '(' that follows a name, scanning from the end. Replacing a call by its
   //    name can make a '(' right behind it follow a name: that is the next call.
-  {
+  if (text.find('(') != std::string::npos) {
     auto starts = CharStarts(text);
     BackText back;
     for (size_t i = text.size(); i-- > 0;) {
@@ -289,7 +297,7 @@ void TBuildVornParser::CompileText(std::string text) {
   }
 
   // 3. Array elements: the last '[', scanning from the end.
-  {
+  if (text.find('[') != std::string::npos) {
     auto starts = CharStarts(text);
     BackText back;
     for (size_t i = text.size(); i-- > 0;) {
@@ -326,7 +334,7 @@ void TBuildVornParser::CompileText(std::string text) {
   }
 
   // 4. Grouping parentheses: the last '(', scanning from the end.
-  {
+  if (text.find('(') != std::string::npos) {
     auto starts = CharStarts(text);
     BackText back;
     for (size_t i = text.size(); i-- > 0;) {
@@ -413,10 +421,12 @@ void TBuildVornParser::CompileText(std::string text) {
     out.reserve(tokens.size());
     for (size_t i = 0; i < tokens.size(); ++i) {
       const OpInfo* op = nullptr;
-      for (const OpInfo& info : level) {
-        if (tokens[i] == info.text) {
-          op = &info;
-          break;
+      if (IsOperatorToken(tokens[i])) {  // operands never start with an operator character
+        for (const OpInfo& info : level) {
+          if (tokens[i] == info.text) {
+            op = &info;
+            break;
+          }
         }
       }
       if (!op) {
