@@ -55,17 +55,6 @@ std::vector<bool> CharStarts(const std::string& s) {
   return starts;
 }
 
-// Position of the bracket closing the one at `open`, counting nesting; npos when none.
-size_t MatchClose(const std::string& s, const std::vector<bool>& starts, size_t open, char o, char c) {
-  int depth = 0;
-  for (size_t i = open; i < s.size(); ++i) {
-    if (!starts[i]) continue;
-    if (s[i] == o) ++depth;
-    if (s[i] == c && --depth == 0) return i;
-  }
-  return std::string::npos;
-}
-
 }  // namespace
 
 // The part of a text that a scan from the end has visited, held reversed so that the scan adds
