@@ -36,13 +36,15 @@ int64_t CommandsPerRun() {
   return 3 + 1 + kRounds * 7 + 1;
 }
 
+// The argument is the number of other variables in the collection.
 void BM_InterpreterLoopPage(benchmark::State& st) {
   struct QuietHost : testing::MemoryPageHost {
     using MemoryPageHost::MemoryPageHost;
     bool TraceEnabled() const override { return false; }
   } quiet(Pages());
+  TParamCollection vars;
+  for (int64_t k = 0; k < st.range(0); ++k) vars.CreateVariable("g" + std::to_string(k), PT_INT, SCOPE_GLOBAL);
   for (auto _ : st) {
-    TParamCollection vars;
     TTimerList events;
     EngineState state;
     TCallMan cm(vars, events, state, quiet);
@@ -58,7 +60,7 @@ void BM_InterpreterLoopPage(benchmark::State& st) {
       benchmark::Counter(static_cast<double>(CommandsPerRun()) * static_cast<double>(st.iterations()),
                          benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_InterpreterLoopPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InterpreterLoopPage)->Arg(0)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Reference: the expressions of one round evaluated straight, no commands around them.
 void BM_ExpressionsAlone(benchmark::State& st) {

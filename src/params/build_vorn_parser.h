@@ -44,6 +44,8 @@ class TBuildVornParser {
   std::string NewDimName();
   void CompileText(std::string text);
   std::string ArgumentOperand(std::string arg);
+  class BackText;
+  std::string PullCall(BackText& back, const std::string& function);
   void Cleanup(size_t from);
   std::unique_ptr<TOpeData> Store(const TBuildOpeData& rec) const;
 

@@ -2,6 +2,8 @@
 // sections of the saved game and of the status save.
 #include "params/param_collection.h"
 
+#include <atomic>
+
 #include "params/number_format.h"
 #include "params/param_messages.h"
 #include "resources/cp932.h"
@@ -52,15 +54,33 @@ PendingRecord ReadRecord(BinaryReader& r) {
   return rec;
 }
 
-// The collection item for a record read from a save (the caller names it when adding it).
-std::unique_ptr<TParamCollectionItem> MakeItem(PendingRecord& rec) {
-  auto item = std::make_unique<TParamCollectionItem>(std::move(rec.value));
-  item->Status = rec.status;
-  item->Reserved = rec.reserved;
-  item->ScopeId = rec.scope;
-  item->Local = rec.local;
-  return item;
+// A process-wide sequence for generations: a collection takes a new value at every change,
+// so a value seen once is never seen again, not even from a collection made later at the same
+// address. It only ever feeds equality tests; nothing depends on the numbers themselves.
+uint64_t NextGeneration() {
+  static std::atomic<uint64_t> sequence{0};
+  return sequence.fetch_add(1, std::memory_order_relaxed) + 1;
 }
+
+// Folds a name into a small buffer when it fits (the usual case), so a lookup makes no copy.
+class FoldedName {
+ public:
+  explicit FoldedName(std::string_view name) {
+    if (name.size() <= sizeof small_) {
+      FoldCaseInto(name, small_);
+      view_ = std::string_view(small_, name.size());
+    } else {
+      large_ = FoldCase(name);
+      view_ = large_;
+    }
+  }
+  std::string_view View() const { return view_; }
+
+ private:
+  char small_[96];
+  std::string large_;
+  std::string_view view_;
+};
 
 // A frame of the variable stack: int32 count, then type (int32), name, saved value per
 // variable. Reads one and returns its records; raises EFormatError on damaged data.
@@ -98,6 +118,7 @@ TParamCollectionItem::TParamCollectionItem(std::unique_ptr<TCustomParam> value)
 TParamCollectionItem::~TParamCollectionItem() { *cell_ = nullptr; }
 
 void TParamCollectionItem::SetValue(std::unique_ptr<TCustomParam> value) {
+  if (Index() >= 0) throw EVornError("internal: the value of a variable in the collection cannot be replaced");
   if (value) value_ = std::move(value);
 }
 
@@ -107,18 +128,18 @@ void TParamCollectionItem::WriteRecord(BinaryWriter& w) const {
   value_->SaveToStream(w);
   w.U8(Status);
   w.U8(Reserved);
-  w.I32(ScopeId);
-  w.U8(Local);
+  w.I32(scopeId_);
+  w.U8(local_);
 }
 
 // ---- TParamCollection -----------------------------------------------------------------------
 
-TParamCollection::TParamCollection() {
+TParamCollection::TParamCollection() : generation_(NextGeneration()) {
   for (int i = 0; i < kSystemVariableCount; ++i) {
     auto item = std::make_unique<TParamCollectionItem>(std::make_unique<TParamSystem>(i, nullptr));
     item->system_ = true;
-    TParamCollectionItem* p = Add(std::move(item));
-    p->SetName(kSystemVariableNames[static_cast<size_t>(i)]);
+    item->SetName(kSystemVariableNames[static_cast<size_t>(i)]);
+    Add(std::move(item));
   }
 }
 
@@ -136,49 +157,174 @@ void TParamCollection::CheckName(std::string_view name) {
   if (bad) throw EVornError(Format1(params_text::kMsgBadVarName, name));
 }
 
+// ---- the indexes ----------------------------------------------------------------------------
+
+void TParamCollection::Touch() { generation_ = NextGeneration(); }
+
+void TParamCollection::ItemLinked(THashCollectionItem* base) {
+  auto* item = static_cast<TParamCollectionItem*>(base);
+  item->folded_ = FoldCase(item->Name());
+  TParamCollectionItem::NameGroup& g = names_.try_emplace(item->folded_).first->second;
+  item->group_ = &g;
+  item->groupNewer_ = nullptr;
+  item->groupOlder_ = g.newest;
+  if (g.newest) g.newest->groupNewer_ = item;
+  else g.oldest = item;
+  g.newest = item;
+  if (item->local_) {
+    ++g.locals;
+    ++localCount_;
+  }
+  LinkScope(item);
+  Touch();
+}
+
+void TParamCollection::ItemUnlinked(THashCollectionItem* base) {
+  auto* item = static_cast<TParamCollectionItem*>(base);
+  UnlinkScope(item);
+  TParamCollectionItem::NameGroup* g = item->group_;
+  if (g) {
+    if (item->groupNewer_) item->groupNewer_->groupOlder_ = item->groupOlder_;
+    else g->newest = item->groupOlder_;
+    if (item->groupOlder_) item->groupOlder_->groupNewer_ = item->groupNewer_;
+    else g->oldest = item->groupNewer_;
+    if (item->local_) {
+      --g->locals;
+      --localCount_;
+    }
+    if (!g->newest) names_.erase(item->folded_);
+  }
+  item->group_ = nullptr;
+  item->groupNewer_ = item->groupOlder_ = nullptr;
+  Touch();
+}
+
+void TParamCollection::ItemsCleared() {
+  names_.clear();
+  scopes_.clear();
+  localCount_ = 0;
+  Touch();
+}
+
+// System variables are never freed by scope, so they stay out of the scope lists.
+void TParamCollection::LinkScope(TParamCollectionItem* item) {
+  if (item->system_) return;
+  TParamCollectionItem*& head = scopes_[item->scopeId_];
+  item->scopePrev_ = nullptr;
+  item->scopeNext_ = head;
+  if (head) head->scopePrev_ = item;
+  head = item;
+}
+
+void TParamCollection::UnlinkScope(TParamCollectionItem* item) {
+  if (item->system_) return;
+  if (item->scopePrev_) {
+    item->scopePrev_->scopeNext_ = item->scopeNext_;
+  } else {
+    auto it = scopes_.find(item->scopeId_);
+    if (it != scopes_.end() && it->second == item) {
+      if (item->scopeNext_) it->second = item->scopeNext_;
+      else scopes_.erase(it);
+    }
+  }
+  if (item->scopeNext_) item->scopeNext_->scopePrev_ = item->scopePrev_;
+  item->scopePrev_ = item->scopeNext_ = nullptr;
+}
+
+const TParamCollectionItem::NameGroup* TParamCollection::Group(std::string_view name) const {
+  FoldedName folded(name);
+  auto it = names_.find(folded.View());
+  return it == names_.end() ? nullptr : &it->second;
+}
+
+void TParamCollection::SetScope(TParamCollectionItem* item, bool local, int32_t scopeId) {
+  if (!item) return;
+  const bool linked = item->group_ != nullptr;
+  if (linked) {
+    UnlinkScope(item);
+    if (item->local_) {
+      --item->group_->locals;
+      --localCount_;
+    }
+  }
+  item->local_ = local ? 1 : 0;
+  item->scopeId_ = scopeId;
+  if (linked) {
+    if (item->local_) {
+      ++item->group_->locals;
+      ++localCount_;
+    }
+    LinkScope(item);
+    Touch();
+  }
+}
+
+void TParamCollection::SetCurrentScope(int32_t id) {
+  if (id == currentScope_) return;
+  currentScope_ = id;
+  // Only locals depend on the current scope.
+  if (localCount_ > 0) Touch();
+}
+
+void TParamCollection::TooDeep() {
+  throw EVornError("expressions nested more than " + std::to_string(kMaxEvaluationDepth) + " deep");
+}
+
+// ---- variables ------------------------------------------------------------------------------
+
 TParamCollectionItem* TParamCollection::AddVariable(uint8_t type) {
   return Add(std::make_unique<TParamCollectionItem>(CreateParam(type)));
 }
 
 TParamCollectionItem* TParamCollection::CreateVariable(const std::string& name, uint8_t type, uint8_t scope) {
   CheckName(name);
-  auto value = CreateParam(type);  // raises before anything is added
-  TParamCollectionItem* item = Add(std::make_unique<TParamCollectionItem>(std::move(value)));
+  auto item = std::make_unique<TParamCollectionItem>(CreateParam(type));  // raises before anything is added
   item->SetName(name);
   switch (scope) {
-    case SCOPE_AUTO: item->ScopeId = currentScope_; break;
-    case SCOPE_LOCAL: item->Local = 1; item->ScopeId = currentScope_; break;
+    case SCOPE_AUTO: item->scopeId_ = currentScope_; break;
+    case SCOPE_LOCAL: item->local_ = 1; item->scopeId_ = currentScope_; break;
     case SCOPE_STATUS: item->Status = 1; break;
     default: break;
   }
-  return item;
+  return Add(std::move(item));
 }
 
 TParamCollectionItem* TParamCollection::FindVariable(std::string_view name) const {
+  const TParamCollectionItem::NameGroup* g = Group(name);
+  if (!g) return nullptr;
+  if (g->locals == 0) return g->oldest;
   TParamCollectionItem* found = nullptr;
-  for (THashCollectionItem* p = ChainHead(name); p; p = p->ChainNext()) {
-    if (!SameText(p->Name(), name)) continue;
-    auto* item = static_cast<TParamCollectionItem*>(p);
-    if (item->Local) {
-      if (item->ScopeId == currentScope_) return item;
+  for (TParamCollectionItem* item = g->newest; item; item = item->groupOlder_) {
+    if (item->local_) {
+      if (item->scopeId_ == currentScope_) return item;
     } else {
-      found = item;  // new items are linked at the head: the last met is the oldest
+      found = item;  // the walk goes from the newest: the last met is the oldest
     }
   }
   return found;
 }
 
 TParamCollectionItem* TParamCollection::FindForCreate(std::string_view name, bool local) const {
-  for (THashCollectionItem* p = ChainHead(name); p; p = p->ChainNext()) {
-    if (!SameText(p->Name(), name)) continue;
-    auto* item = static_cast<TParamCollectionItem*>(p);
+  const TParamCollectionItem::NameGroup* g = Group(name);
+  if (!g) return nullptr;
+  for (TParamCollectionItem* item = g->newest; item; item = item->groupOlder_) {
     if (local) {
-      if (item->Local && item->ScopeId == currentScope_) return item;
-    } else if (!item->Local) {
+      if (item->local_ && item->scopeId_ == currentScope_) return item;
+    } else if (!item->local_) {
       return item;
     }
   }
   return nullptr;
+}
+
+int TParamCollection::IndexOfName(std::string_view name) const {
+  const TParamCollectionItem::NameGroup* g = Group(name);
+  return g ? g->newest->Index() : -1;
+}
+
+TParamCollectionItem* TParamCollection::Find(std::string_view name) const {
+  const TParamCollectionItem::NameGroup* g = Group(name);
+  return g ? g->newest : nullptr;
 }
 
 std::unique_ptr<TCustomParam> TParamCollection::CopyValue(std::string_view name) const {
@@ -189,29 +335,30 @@ std::unique_ptr<TCustomParam> TParamCollection::CopyValue(std::string_view name)
 }
 
 void TParamCollection::DeleteVariable(TParamCollectionItem* item) {
-  if (!item || item->IsSystem() || item->Index() < 0) return;
+  if (!item || item->IsSystem() || item->Index() < 0 || Item(item->Index()) != item) return;
   Delete(item->Index());
 }
 
 void TParamCollection::DeleteScope(int32_t id) {
-  for (int i = Count() - 1; i >= 0; --i) {
-    TParamCollectionItem* item = Item(i);
-    if (!item->IsSystem() && item->ScopeId == id) Delete(i);
-  }
+  auto it = scopes_.find(id);
+  if (it == scopes_.end()) return;
+  std::vector<THashCollectionItem*> doomed;
+  for (TParamCollectionItem* item = it->second; item; item = item->scopeNext_) doomed.push_back(item);
+  DeleteItems(std::move(doomed));
 }
 
-void TParamCollection::LowerScopesAbove(int32_t id) {
+template <class Pred>
+void TParamCollection::DeleteWhere(Pred pred) {
+  std::vector<THashCollectionItem*> doomed;
   for (int i = 0; i < Count(); ++i) {
     TParamCollectionItem* item = Item(i);
-    if (item->ScopeId > id) --item->ScopeId;
+    if (!item->IsSystem() && pred(*item)) doomed.push_back(item);
   }
+  DeleteItems(std::move(doomed));
 }
 
 void TParamCollection::Reset() {
-  for (int i = Count() - 1; i >= 0; --i) {
-    TParamCollectionItem* item = Item(i);
-    if (!item->IsSystem() && !item->Status) Delete(i);
-  }
+  DeleteWhere([](const TParamCollectionItem& item) { return !item.Status; });
   TextDelay = 50;
   Cursor.clear();
 }
@@ -271,6 +418,18 @@ void TParamCollection::PopVariables() {
 }
 
 // ---- saves ----------------------------------------------------------------------------------
+
+std::unique_ptr<TParamCollectionItem> TParamCollection::SavedItem(std::unique_ptr<TCustomParam> value,
+                                                                  const std::string& name, uint8_t status,
+                                                                  uint8_t reserved, int32_t scope, uint8_t local) {
+  auto item = std::make_unique<TParamCollectionItem>(std::move(value));
+  item->SetName(name);
+  item->Status = status;
+  item->Reserved = reserved;
+  item->scopeId_ = scope;
+  item->local_ = local;
+  return item;
+}
 
 bool TParamCollection::IsSaved(const TParamCollectionItem& item, bool status) const {
   return !item.IsSystem() && (item.Status != 0) == status;
@@ -334,11 +493,11 @@ TGameSectionExtras TParamCollection::ReadGameSection(BinaryReader& r, int versio
     }
   }
 
-  for (int i = Count() - 1; i >= 0; --i) {
-    if (IsSaved(*Item(i), false)) Delete(i);
-  }
+  DeleteWhere([this](const TParamCollectionItem& item) { return IsSaved(item, false); });
   for (PendingRecord& rec : records) {
-    if (!rec.name.empty()) Add(MakeItem(rec))->SetName(rec.name);
+    if (!rec.name.empty()) {
+      Add(SavedItem(std::move(rec.value), rec.name, rec.status, rec.reserved, rec.scope, rec.local));
+    }
   }
   TextDelay = textDelay;
   Cursor = std::move(cursor);
@@ -354,7 +513,9 @@ void TParamCollection::ReadStatusSection(BinaryReader& r, int /*version*/) {
   std::vector<PendingRecord> records;
   for (int32_t i = 0; i < n; ++i) records.push_back(ReadRecord(r));
   for (PendingRecord& rec : records) {
-    if (!rec.name.empty()) Add(MakeItem(rec))->SetName(rec.name);
+    if (!rec.name.empty()) {
+      Add(SavedItem(std::move(rec.value), rec.name, rec.status, rec.reserved, rec.scope, rec.local));
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "params/params.h"
@@ -28,18 +29,29 @@ enum : uint8_t { SCOPE_GLOBAL = 0, SCOPE_AUTO = 1, SCOPE_LOCAL = 2, SCOPE_STATUS
 
 class TParamCollectionItem final : public THashCollectionItem {
  public:
+  // The items of one folded name, newest first; `locals` counts the local ones.
+  struct NameGroup {
+    TParamCollectionItem* newest = nullptr;
+    TParamCollectionItem* oldest = nullptr;
+    int locals = 0;
+  };
+
+ public:
   explicit TParamCollectionItem(std::unique_ptr<TCustomParam> value);
   ~TParamCollectionItem() override;
 
   TCustomParam& Value() const { return *value_; }
-  // Replaces the value (the old one is freed).
+  // Replaces the value (the old one is freed). Only for an item outside any collection: the
+  // evaluator keeps pointers to the values of the collection's items.
   void SetValue(std::unique_ptr<TCustomParam> value);
   uint8_t GetType() const { return value_->GetType(); }
 
   uint8_t Reserved = 0;
   uint8_t Status = 0;      // status variable: saved in the status save, kept by Reset
-  int32_t ScopeId = -1;    // call depth of the page that owns it, -1 for none
-  uint8_t Local = 0;       // visible only while the current scope id equals ScopeId
+  // Call depth of the page that owns it, -1 for none; a local is visible only while the
+  // current scope id equals it. Changed through TParamCollection::SetScope.
+  int32_t ScopeId() const { return scopeId_; }
+  bool IsLocal() const { return local_ != 0; }
   bool IsSystem() const { return system_; }
 
   // A cell that holds this item's address until the item is freed; references keep it to
@@ -56,6 +68,17 @@ class TParamCollectionItem final : public THashCollectionItem {
   std::shared_ptr<TParamCollectionItem*> cell_;
   std::shared_ptr<TParamCollectionItem* const> handle_;
   bool system_ = false;
+  uint8_t local_ = 0;
+  int32_t scopeId_ = -1;
+  // The name index of the collection: the folded name (made once per name), and the links
+  // among the items of the same folded name, newest first.
+  std::string folded_;
+  NameGroup* group_ = nullptr;
+  TParamCollectionItem* groupNewer_ = nullptr;
+  TParamCollectionItem* groupOlder_ = nullptr;
+  // The items of one scope id, so that a return frees its locals without a scan.
+  TParamCollectionItem* scopePrev_ = nullptr;
+  TParamCollectionItem* scopeNext_ = nullptr;
 };
 
 // What a game-save section of an old version carried that belongs to another subsystem.
@@ -80,22 +103,44 @@ class TParamCollection final : public THashCollection<TParamCollectionItem> {
   // flags (0 global, 1 auto-deleted, 2 local, 3 status).
   TParamCollectionItem* CreateVariable(const std::string& name, uint8_t type, uint8_t scope);
   // The lookup of scripts: a local of the current scope wins; otherwise the oldest non-local.
+  // Its cost does not grow with the number of variables (one hash of the folded name, then
+  // the variables of that very name).
   TParamCollectionItem* FindVariable(std::string_view name) const;
   TParamCollectionItem* FindForCreate(std::string_view name, bool local) const;
+  // The newest item of the name, as the hashed collection finds it, through the name index.
+  int IndexOfName(std::string_view name) const;
+  TParamCollectionItem* Find(std::string_view name) const;
   // A stand-alone copy of the variable's value; null when there is none; raises
   // "%s:不正な変数です" for a variable of type 0.
   std::unique_ptr<TCustomParam> CopyValue(std::string_view name) const;
   // Frees one variable (never a system variable).
   void DeleteVariable(TParamCollectionItem* item);
-  // Frees every variable of the scope id, from the last to the first.
+  // Frees every variable of the scope id, from the last to the first; the cost follows the
+  // number of those variables, not of all variables.
   void DeleteScope(int32_t id);
-  // Lowers by one the scope id of every variable whose scope id is above id.
-  void LowerScopesAbove(int32_t id);
   // Frees every variable that is neither system nor status; @TextDelay 50, @Cursor empty.
   void Reset();
+  // Changes where an item lives: its local flag and scope id.
+  void SetScope(TParamCollectionItem* item, bool local, int32_t scopeId);
 
   int32_t CurrentScope() const { return currentScope_; }
-  void SetCurrentScope(int32_t id) { currentScope_ = id; }
+  void SetCurrentScope(int32_t id);
+
+  // Changes whenever a lookup by name could give another item or an item's value object could
+  // be another: items added, freed or renamed, scopes changed while locals exist. Values are
+  // drawn from one process-wide sequence, so no two collections ever show the same one; a
+  // compiled expression keeps its bindings while the generation stays the same.
+  uint64_t Generation() const { return generation_; }
+
+  // Nesting of evaluations (Calc inside Calc): Enter raises EVornError beyond
+  // kMaxEvaluationDepth and otherwise counts one level that Leave gives back.
+  static constexpr int kMaxEvaluationDepth = 64;
+  void EnterEvaluation() {
+    if (evaluationDepth_ >= kMaxEvaluationDepth) TooDeep();
+    ++evaluationDepth_;
+  }
+  void LeaveEvaluation() { --evaluationDepth_; }
+  int EvaluationDepth() const { return evaluationDepth_; }
 
   // The variable stack.
   void PushVariables(const std::vector<std::string>& names);
@@ -124,8 +169,38 @@ class TParamCollection final : public THashCollection<TParamCollectionItem> {
   void SetFunctions(TSysFuncMan* funcs) { funcs_ = funcs; }
   TSysFuncMan* Functions() const { return funcs_; }
 
+ protected:
+  void ItemLinked(THashCollectionItem* item) override;
+  void ItemUnlinked(THashCollectionItem* item) override;
+  void ItemsCleared() override;
+
  private:
+  struct FoldedHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+  using NameIndex = std::unordered_map<std::string, TParamCollectionItem::NameGroup, FoldedHash, std::equal_to<>>;
+
   bool IsSaved(const TParamCollectionItem& item, bool status) const;
+  // An item read from a save, named and with its saved fields, not yet added.
+  static std::unique_ptr<TParamCollectionItem> SavedItem(std::unique_ptr<TCustomParam> value, const std::string& name,
+                                                         uint8_t status, uint8_t reserved, int32_t scope,
+                                                         uint8_t local);
+  const TParamCollectionItem::NameGroup* Group(std::string_view name) const;
+  void LinkScope(TParamCollectionItem* item);
+  void UnlinkScope(TParamCollectionItem* item);
+  void Touch();
+  [[noreturn]] static void TooDeep();
+  // Frees every item that is not a system variable and for which pred(item) holds, in one
+  // pass over the ordered list.
+  template <class Pred>
+  void DeleteWhere(Pred pred);
+
+  NameIndex names_;
+  std::unordered_map<int32_t, TParamCollectionItem*> scopes_;  // scope id -> newest item
+  int localCount_ = 0;
+  uint64_t generation_;
+  int evaluationDepth_ = 0;
   int32_t currentScope_ = 0;
   std::vector<std::vector<uint8_t>> stack_;
   TSystemVarHook* hook_ = nullptr;

@@ -77,17 +77,43 @@ int64_t CheckedElementCount(const std::vector<int32_t>& sizes) {
   return n;
 }
 
-int64_t LinearIndex(const std::vector<int32_t>& sizes, const std::vector<int64_t>& indices) {
-  int64_t index = 0;
-  int64_t stride = 1;
-  size_t n = indices.size();
-  for (size_t k = n; k-- > 0;) {
-    int64_t d = k < sizes.size() ? sizes[k] : 1;
-    index += indices[k] * stride;
-    stride *= d;
-    // Sizes are bounded (kMaxParamElements) and indices are int32, so no step overflows.
+int64_t LinearIndex(std::span<const int32_t> sizes, std::span<const int64_t> indices) {
+  // 128-bit sums: every term of a real shape (stride <= 2^24) is below 2^88, so thousands of
+  // indices cannot overflow. Strides of impossible shapes stop growing at 2^62 and the sum is
+  // held within +-2^126, which keeps every step in range and such results far outside.
+  if (indices.size() <= 2) {
+    // The common case in 64 bits: |i0 * d1 + i1| < 2^63 for indices and sizes within int32.
+    bool small = true;
+    for (int64_t i : indices) small = small && i >= INT32_MIN && i <= INT32_MAX;
+    if (small) {
+      const int64_t i0 = indices.empty() ? 0 : indices[0];
+      const int64_t r = indices.size() == 2 ? i0 * (sizes.size() > 1 ? sizes[1] : 1) + indices[1] : i0;
+      return r < 0 ? -1 : r;
+    }
   }
-  return index;
+  constexpr __int128 kStrideCap = static_cast<__int128>(1) << 62;
+  constexpr __int128 kSumCap = static_cast<__int128>(1) << 126;
+  __int128 index = 0;
+  __int128 stride = 1;
+  for (size_t k = indices.size(); k-- > 0;) {
+    index += static_cast<__int128>(indices[k]) * stride;
+    if (index > kSumCap) index = kSumCap;
+    if (index < -kSumCap) index = -kSumCap;
+    const int64_t d = k < sizes.size() ? sizes[k] : 1;
+    stride *= d;
+    if (stride > kStrideCap) stride = kStrideCap;
+    if (stride < -kStrideCap) stride = -kStrideCap;
+  }
+  if (index < 0) return -1;
+  if (index > INT64_MAX) return INT64_MAX;
+  return static_cast<int64_t>(index);
+}
+
+void CheckStringSize(size_t bytes) {
+  if (bytes > kMaxStringBytes) {
+    throw EVornError("a string of " + std::to_string(bytes) + " bytes exceeds the limit of " +
+                     std::to_string(kMaxStringBytes) + " bytes");
+  }
 }
 
 std::unique_ptr<TCustomParam> CreateParam(uint8_t type) {
@@ -263,7 +289,10 @@ template <> std::string TParamStr::ToStr(const std::string& e) { return e; }
 template <> std::string TParamStr::FromInt(int32_t v) { return FormatInt(v); }
 template <> std::string TParamStr::FromFloat(long double v) { return FormatFloat(v); }
 template <> std::string TParamStr::FromBool(bool v) { return BoolToText(v); }
-template <> std::string TParamStr::FromStr(const std::string& v) { return v; }
+template <> std::string TParamStr::FromStr(const std::string& v) {
+  CheckStringSize(v.size());
+  return v;
+}
 
 template <> void TParamInt::WriteElem(BinaryWriter& w, const int32_t& e) { w.I32(e); }
 template <> int32_t TParamInt::ReadElem(BinaryReader& r) { return r.I32("integer element"); }
@@ -347,15 +376,14 @@ template class TParamTyped<std::string, PT_STR>;
 bool TParamVar::Bound() const { return handle_ && *handle_; }
 
 void TParamVar::Bind(TParamCollectionItem* item, int32_t element) {
-  handle_ = item ? item->Handle() : nullptr;
-  boundName_ = item ? item->Name() : std::string();
+  if (!item) handle_.reset();
+  else if (handle_ != item->Handle()) handle_ = item->Handle();
   elementMode_ = element >= 0 ? 1 : 0;
   index_ = element >= 0 ? element : 0;
 }
 
 void TParamVar::Unbind() {
   handle_.reset();
-  boundName_.clear();
   elementMode_ = 0;
   index_ = 0;
 }
@@ -417,7 +445,7 @@ void TParamVar::SaveToStream(BinaryWriter& w) const {
 void TParamVar::LoadFromStream(BinaryReader& r) {
   LoadDims(r);
   refName_ = r.CountedString("reference name");
-  boundName_ = r.CountedString("bound name");
+  r.CountedString("bound name");  // a reference read back is unbound until the next bind
   elementMode_ = r.U8("reference flag");
   index_ = r.I32("element index");
   handle_.reset();
@@ -427,7 +455,6 @@ std::unique_ptr<TCustomParam> TParamVar::Clone() const {
   auto p = std::make_unique<TParamVar>(refName_);
   p->dims_ = dims_;
   p->handle_ = handle_;
-  p->boundName_ = boundName_;
   p->elementMode_ = elementMode_;
   p->index_ = index_;
   return p;
@@ -541,7 +568,10 @@ void TParamSystem::Write(const TSysValue& v) {
       }
       break;
     case PT_BOOL: native.b = SysToBool(v); break;
-    case PT_STR: native.s = SysToStr(v); break;
+    case PT_STR:
+      native.s = SysToStr(v);
+      CheckStringSize(native.s.size());
+      break;
     default: return;
   }
   hook_->Set(index_, native);

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,12 @@ inline constexpr uint8_t PT_NONE = 0, PT_INT = 1, PT_FLOAT = 2, PT_BOOL = 3, PT_
 // Upper bound of the element count of one value. Counts and linear indexes are computed in 64
 // bits and checked against it, so a script cannot ask for an allocation of any size.
 inline constexpr int64_t kMaxParamElements = int64_t{1} << 24;
+// Upper bound of the byte length of one string value. A text that doubles itself in a loop
+// reaches it after a few rounds and the write fails as an evaluation error instead of taking
+// all memory.
+inline constexpr size_t kMaxStringBytes = size_t{1} << 24;
+// Raises EVornError when a string of `bytes` bytes would exceed kMaxStringBytes.
+void CheckStringSize(size_t bytes);
 
 class TParamCollectionItem;
 
@@ -81,6 +89,9 @@ class TCustomParam {
   virtual int IndexOfStr(const std::string& text, bool exact, bool partial) const;
   // The type code used in saved records: the value's own class (0 for a reference).
   virtual uint8_t StoredType() const { return GetType(); }
+  // The element kind when this is a plain TParamTyped value (PT_INT..PT_STR), else PT_NONE.
+  // Not virtual: the evaluator reads plain values directly and asks the others.
+  uint8_t Storage() const { return storage_; }
 
   // Typed copy: takes the source's dimensions, then converts every element into this type.
   void CopyFrom(const TCustomParam& source);
@@ -92,6 +103,7 @@ class TCustomParam {
   void SaveDims(BinaryWriter& w) const;
   void LoadDims(BinaryReader& r);
   std::vector<int32_t> dims_;
+  uint8_t storage_ = PT_NONE;
 };
 
 // A fresh value of a type code: 0 gives an unbound TParamVar, 1..4 the typed scalars; any
@@ -101,15 +113,20 @@ std::unique_ptr<TCustomParam> CreateParam(uint8_t type);
 // Product of the sizes in 64 bits; raises "配列の要素数[%s]が不正です" when a size is <= 0 or
 // the product exceeds kMaxParamElements.
 int64_t CheckedElementCount(const std::vector<int32_t>& sizes);
-// Linear index of (i1..in) in an array of the given sizes, computed in 64 bits (the last index
-// varies fastest). Sizes of a scalar (empty) count as one dimension of size 1.
-int64_t LinearIndex(const std::vector<int32_t>& sizes, const std::vector<int64_t>& indices);
+// Linear index of (i1..in) in an array of the given sizes (the last index varies fastest); a
+// missing size counts as 1. Computed wide enough never to overflow: the result is exact for
+// any shape a value can have, -1 for every negative result and INT64_MAX for every result
+// beyond the 64-bit range.
+int64_t LinearIndex(std::span<const int32_t> sizes, std::span<const int64_t> indices);
+inline int64_t LinearIndex(const std::vector<int32_t>& sizes, const std::vector<int64_t>& indices) {
+  return LinearIndex(std::span<const int32_t>(sizes), std::span<const int64_t>(indices));
+}
 
 // The four element kinds share one template; the element conversions live in params.cpp.
 template <class E, uint8_t Code>
 class TParamTyped : public TCustomParam {
  public:
-  TParamTyped() : elems_(1, E{}) {}
+  TParamTyped() : elems_(1, E{}) { this->storage_ = Code; }
   int GetCount() const override { return static_cast<int>(elems_.size()); }
   void SetCount(int n) override;
   uint8_t GetType() const override { return Code; }
@@ -140,6 +157,19 @@ class TParamTyped : public TCustomParam {
   void MakeScalar() override;
   std::unique_ptr<TCustomParam> Clone() const override;
 
+  // Element 0 after dropping any dimensions: the scalar setters without the conversion (the
+  // caller has checked a string's size).
+  void SetScalar(const E& v) {
+    if (!dims_.empty() || elems_.size() != 1) MakeScalarKeep();
+    elems_[0] = v;
+  }
+  // Back to a fresh value (a scalar 0, 0.0, false or ""), keeping a string's buffer.
+  void ResetScalar() {
+    if (!dims_.empty() || elems_.size() != 1) MakeScalarKeep();
+    if constexpr (std::is_same_v<E, std::string>) elems_[0].clear();
+    else elems_[0] = E{};
+  }
+
   // Direct element access for code that knows the kind (no conversion, no bounds check).
   std::vector<E>& Elements() { return elems_; }
   const std::vector<E>& Elements() const { return elems_; }
@@ -155,6 +185,10 @@ class TParamTyped : public TCustomParam {
 
  private:
   void Fill(const E& v) { for (auto& e : elems_) e = v; }
+  void MakeScalarKeep() {
+    dims_.clear();
+    elems_.resize(1);
+  }
   static void WriteElem(BinaryWriter& w, const E& e);
   static E ReadElem(BinaryReader& r);
   std::vector<E> elems_;
@@ -272,7 +306,6 @@ class TParamVar final : public TCustomParam {
  private:
   std::string refName_;
   std::shared_ptr<TParamCollectionItem* const> handle_;  // cleared when the item dies
-  std::string boundName_;  // name of the bound item as loaded from a stream
   uint8_t elementMode_ = 0;
   int32_t index_ = 0;
 };

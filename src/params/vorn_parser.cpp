@@ -2,9 +2,13 @@
 // operation records against the variables with temporaries private to one evaluation.
 #include "params/vorn_parser.h"
 
+#include <algorithm>
 #include <cmath>
+#include <span>
+#include <unordered_map>
 
 #include "params/build_vorn_parser.h"
+#include "params/number_format.h"
 #include "params/param_collection.h"
 #include "params/param_messages.h"
 #include "params/system_function_table.h"
@@ -86,80 +90,320 @@ std::unique_ptr<TCustomParam> ReadOperand(BinaryReader& r) {
   r.Fail("operand kind", "unknown kind " + std::to_string(kind));
 }
 
-// Temporaries of one evaluation. They are not in the variable manager, so a nested
-// evaluation (Calc) or a function that deletes variables cannot reach or free them.
-struct EvalFrame {
-  std::vector<std::unique_ptr<TParamCollectionItem>> temps;
-  TParamCollectionItem* Find(const std::string& name) const {
-    for (auto it = temps.rbegin(); it != temps.rend(); ++it) {
-      if ((*it)->Name() == name) return it->get();
+[[noreturn]] void Raise(const char* what) { throw EVornError(what); }
+
+// ---- value access ---------------------------------------------------------------------------
+// Plain values (TParamTyped) are read and written directly; references, system variables and
+// conversions go through the virtual getters and setters, which give the same results.
+
+[[gnu::always_inline]] inline uint8_t TypeOf(const TCustomParam& p) {
+  const uint8_t s = p.Storage();
+  return s != PT_NONE ? s : p.GetType();
+}
+
+[[gnu::always_inline]] inline int32_t ReadInt(const TCustomParam& p) {
+  switch (p.Storage()) {
+    case PT_INT: return static_cast<const TParamInt&>(p).Elements()[0];
+    case PT_BOOL: return static_cast<const TParamFlag&>(p).Elements()[0] != 0 ? 1 : 0;
+    default: return p.GetInt();
+  }
+}
+
+[[gnu::always_inline]] inline long double ReadFloat(const TCustomParam& p) {
+  switch (p.Storage()) {
+    case PT_INT: return static_cast<const TParamInt&>(p).Elements()[0];
+    case PT_FLOAT: return static_cast<const TParamFloat&>(p).Elements()[0];
+    default: return p.GetFloat();
+  }
+}
+
+[[gnu::always_inline]] inline bool ReadBool(const TCustomParam& p) {
+  switch (p.Storage()) {
+    case PT_INT: return static_cast<const TParamInt&>(p).Elements()[0] != 0;
+    case PT_FLOAT: return static_cast<const TParamFloat&>(p).Elements()[0] != 0.0L;
+    case PT_BOOL: return static_cast<const TParamFlag&>(p).Elements()[0] != 0;
+    default: return p.GetBool();
+  }
+}
+
+// The text of a value: a view of a string value's own text, else made in `scratch`.
+std::string_view ReadText(const TCustomParam& p, std::string& scratch) {
+  switch (p.Storage()) {
+    case PT_STR: return static_cast<const TParamStr&>(p).Elements()[0];
+    case PT_INT: scratch = FormatInt(static_cast<const TParamInt&>(p).Elements()[0]); return scratch;
+    default: scratch = p.GetStr(); return scratch;
+  }
+}
+
+[[gnu::always_inline]] inline void WriteInt(TCustomParam& R, int32_t v) {
+  if (R.Storage() == PT_INT) static_cast<TParamInt&>(R).SetScalar(v);
+  else R.SetInt(v);
+}
+
+[[gnu::always_inline]] inline void WriteFloat(TCustomParam& R, long double v) {
+  if (R.Storage() == PT_FLOAT) {
+    if (!std::isfinite(v)) Raise("real value is not finite");
+    static_cast<TParamFloat&>(R).SetScalar(v);
+  } else {
+    R.SetFloat(v);
+  }
+}
+
+[[gnu::always_inline]] inline void WriteBool(TCustomParam& R, bool v) {
+  if (R.Storage() == PT_BOOL) static_cast<TParamFlag&>(R).SetScalar(v ? 1 : 0);
+  else R.SetBool(v);
+}
+
+// R takes the text of a followed by the text of b (b may be null).
+void WriteText(TCustomParam& R, const TCustomParam& a, const TCustomParam* b) {
+  std::string sa, sb;
+  std::string_view ta = ReadText(a, sa);
+  std::string_view tb = b ? ReadText(*b, sb) : std::string_view();
+  CheckStringSize(ta.size() + tb.size());
+  if (R.Storage() == PT_STR && &R != &a && &R != b) {
+    // Built in R's own buffer, which the next evaluation reuses.
+    auto& r = static_cast<TParamStr&>(R);
+    if (!r.Dims().empty() || r.Elements().size() != 1) r.MakeScalar();
+    std::string& out = r.Elements()[0];
+    out.assign(ta);
+    out.append(tb);
+    return;
+  }
+  std::string joined;
+  joined.reserve(ta.size() + tb.size());
+  joined.append(ta);
+  joined.append(tb);
+  R.SetStr(joined);
+}
+
+}  // namespace
+
+// ---- the plan -------------------------------------------------------------------------------
+
+// What Execute runs: the records with their operands resolved as far as the text allows, the
+// bindings of variable names (valid for one generation of the variables), and the slots of
+// the temporaries.
+struct TVornParser::Plan {
+  enum OperandKind : uint8_t { kConstant, kVariable, kTemporary };
+  struct Operand {
+    OperandKind kind = kConstant;
+    uint32_t slot = 0;                        // kTemporary
+    TCustomParam* object = nullptr;           // the record's operand (constant or reference)
+    const std::string* name = nullptr;        // kVariable, kTemporary
+    TParamCollectionItem* bound = nullptr;    // kVariable: the item found at `boundGeneration`
+    TCustomParam* boundValue = nullptr;       // and its value
+  };
+  struct Record {
+    TOpeData* data = nullptr;
+    uint8_t code = ocNone;
+    uint32_t firstOperand = 0;
+    uint32_t operandCount = 0;
+    int32_t resultSlot = -1;                  // a temporary result
+    TParamCollectionItem* resultItem = nullptr;
+    TCustomParam* resultValue = nullptr;
+    uint64_t boundGeneration = 0;             // 0: nothing bound yet
+  };
+  // A temporary: an item outside the variables, named as the compiler named it, whose value
+  // is made again only when the kind it must hold changes.
+  struct Slot {
+    std::unique_ptr<TParamCollectionItem> item;
+    TCustomParam* value = nullptr;  // item->Value(), kept at hand
+    uint64_t stamp = 0;  // == Plan::stamp while alive in the running evaluation
+    int kind = -1;       // value class held: PT_NONE..PT_STR for plain values, kElementRef
+  };
+  static constexpr int kElementRef = 5;
+
+  std::vector<Record> records;
+  std::vector<Operand> operands;
+  std::vector<Slot> slots;
+  std::vector<TCustomParam*> values;      // scratch: the operands' values of one record
+  std::vector<TCustomParam*> callArgs;    // scratch: the arguments of one function call
+  std::vector<uint32_t> textSlots;        // slots that have held a string
+  uint64_t stamp = 0;
+  int32_t argSlot = -1;                   // "____arg" when the last record assigns it
+
+  explicit Plan(const std::vector<std::unique_ptr<TOpeData>>& data) {
+    std::unordered_map<std::string, uint32_t> slotOf;
+    auto slotFor = [&](const std::string& name) {
+      auto [it, added] = slotOf.try_emplace(name, static_cast<uint32_t>(slots.size()));
+      if (added) {
+        slots.emplace_back();
+        slots.back().item = std::make_unique<TParamCollectionItem>(CreateParam(PT_INT));
+        slots.back().item->SetName(name);
+        slots.back().value = &slots.back().item->Value();
+        slots.back().kind = PT_INT;
+      }
+      return it->second;
+    };
+    size_t widest = 0;
+    records.reserve(data.size());
+    for (const auto& rec : data) {
+      Record r;
+      r.data = rec.get();
+      r.code = rec->Code;
+      r.firstOperand = static_cast<uint32_t>(operands.size());
+      r.operandCount = static_cast<uint32_t>(rec->Operands.size());
+      widest = std::max(widest, rec->Operands.size());
+      for (const auto& op : rec->Operands) {
+        Operand o;
+        o.object = op.get();
+        if (const auto* ref = dynamic_cast<const TParamVar*>(op.get())) {
+          o.name = &ref->RefName();
+          if (IsTempName(ref->RefName())) {
+            o.kind = kTemporary;
+            o.slot = slotFor(ref->RefName());
+          } else {
+            o.kind = kVariable;
+          }
+        }
+        operands.push_back(o);
+      }
+      if (IsTempName(rec->ResultName)) r.resultSlot = static_cast<int32_t>(slotFor(rec->ResultName));
+      records.push_back(r);
     }
-    return nullptr;
+    values.resize(widest);
+    callArgs.resize(widest);
+    if (!data.empty() && data.back()->Code == ocTo && data.back()->ResultName == kArgName) {
+      argSlot = records.back().resultSlot;
+    }
   }
-  TParamCollectionItem* Add(const std::string& name, std::unique_ptr<TCustomParam> value) {
-    temps.push_back(std::make_unique<TParamCollectionItem>(std::move(value)));
-    temps.back()->SetName(name);
-    return temps.back().get();
-  }
+
+  bool Alive(uint32_t slot) const { return slots[slot].stamp == stamp; }
 };
 
-[[noreturn]] void Raise(const char* what) { throw EVornError(what); }
+namespace {
+
+using Plan = TVornParser::Plan;
+constexpr Plan::OperandKind kConstant = Plan::kConstant, kVariable = Plan::kVariable, kTemporary = Plan::kTemporary;
 
 class Evaluator {
  public:
-  Evaluator(TParamCollection& vars, EvalFrame& frame) : vars_(vars), frame_(frame) {}
+  Evaluator(TParamCollection& vars, Plan& plan) : vars_(vars), plan_(plan) {}
 
-  void Run(TOpeData& rec) {
-    struct Unbinder {
-      TOpeData& rec;
-      ~Unbinder() {
-        for (auto& op : rec.Operands) {
-          if (auto* ref = dynamic_cast<TParamVar*>(op.get())) ref->Unbind();
-        }
+  void Run(Plan::Record& r) {
+    Plan::Operand* ops = plan_.operands.data() + r.firstOperand;
+    TCustomParam** vals = plan_.values.data();
+    // 1. The operands, in order; a name missing from the variables stops here.
+    const uint64_t generation = vars_.Generation();
+    const bool bound = r.boundGeneration == generation;
+    for (uint32_t k = 0; k < r.operandCount; ++k) {
+      Plan::Operand& o = ops[k];
+      switch (o.kind) {
+        case kConstant: vals[k] = o.object; break;
+        case kVariable:
+          if (!bound) {
+            o.bound = Find(*o.name);
+            o.boundValue = &o.bound->Value();
+          }
+          vals[k] = o.boundValue;
+          break;
+        case kTemporary:
+          // The evaluation's own temporary once written; before that, a variable of that name.
+          vals[k] = plan_.Alive(o.slot) ? plan_.slots[o.slot].value : &Find(*o.name)->Value();
+          break;
       }
-    } unbinder{rec};
-    Bind(rec);
-    if (IsTempName(rec.ResultName) && !frame_.Find(rec.ResultName)) CreateTemp(rec);
-    TParamCollectionItem* result = Lookup(rec.ResultName);
-    if (!result) throw EVornError(Format1(params_text::kMsgNoVariable, rec.ResultName));
-    Operate(rec, result->Value());
+    }
+    // 2. A temporary result is made at its first write.
+    TCustomParam* R = nullptr;
+    if (r.resultSlot >= 0) {
+      if (!plan_.Alive(static_cast<uint32_t>(r.resultSlot)) && !ReuseTemporary(r, vals)) MakeTemporary(r, ops, vals);
+      R = plan_.slots[static_cast<size_t>(r.resultSlot)].value;
+    } else {
+      // 3. Any other result must exist.
+      if (!bound) {
+        r.resultItem = Find(r.data->ResultName);
+        r.resultValue = &r.resultItem->Value();
+      }
+      R = r.resultValue;
+    }
+    r.boundGeneration = generation;
+    // 4. The operation.
+    Operate(r, ops, vals, *R);
   }
 
  private:
-  TParamCollectionItem* Lookup(const std::string& name) const {
-    if (IsTempName(name)) {
-      if (TParamCollectionItem* t = frame_.Find(name)) return t;
+  TParamCollectionItem* Find(const std::string& name) const {
+    TParamCollectionItem* item = vars_.FindVariable(name);
+    if (!item) throw EVornError(Format1(params_text::kMsgNoVariable, name));
+    return item;
+  }
+
+  // The item behind operand k (a variable or a temporary), as step 1 resolved it.
+  TParamCollectionItem* ItemOf(const Plan::Operand& o) const {
+    if (o.kind == kVariable) return o.bound;
+    if (o.kind == kTemporary && plan_.Alive(o.slot)) return plan_.slots[o.slot].item.get();
+    return o.kind == kTemporary ? vars_.FindVariable(*o.name) : nullptr;
+  }
+
+  // A fresh value of the kind in the slot: the old one is reset when it is of that kind.
+  TCustomParam& Fresh(Plan::Slot& slot, int kind) {
+    if (slot.kind != kind) {
+      slot.item->SetValue(kind == Plan::kElementRef ? std::make_unique<TParamVar>()
+                                                    : CreateParam(static_cast<uint8_t>(kind)));
+      slot.value = &slot.item->Value();
+      if (kind == PT_STR) {
+        const auto index = static_cast<uint32_t>(&slot - plan_.slots.data());
+        auto& list = plan_.textSlots;
+        if (std::find(list.begin(), list.end(), index) == list.end()) list.push_back(index);
+      }
+      slot.kind = kind;
+    } else {
+      TCustomParam& v = slot.item->Value();
+      switch (kind) {
+        case PT_INT: static_cast<TParamInt&>(v).ResetScalar(); break;
+        case PT_FLOAT: static_cast<TParamFloat&>(v).ResetScalar(); break;
+        case PT_BOOL: static_cast<TParamFlag&>(v).ResetScalar(); break;
+        case PT_STR: static_cast<TParamStr&>(v).ResetScalar(); break;
+        default: {
+          auto& ref = static_cast<TParamVar&>(v);
+          ref.Unbind();
+          ref.SetRefName(std::string());
+        }
+      }
     }
-    return vars_.FindVariable(name);
+    return slot.item->Value();
   }
 
-  void Bind(TOpeData& rec) {
-    for (auto& op : rec.Operands) {
-      auto* ref = dynamic_cast<TParamVar*>(op.get());
-      if (!ref) continue;
-      TParamCollectionItem* item = Lookup(ref->RefName());
-      if (!item) throw EVornError(Format1(params_text::kMsgNoVariable, ref->RefName()));
-      ref->Bind(item);
+  // The common case of MakeTemporary, kept inline: an operation that overwrites its result
+  // finds a plain value of the kind it needs in the slot from the last evaluation.
+  bool ReuseTemporary(Plan::Record& r, TCustomParam** vals) {
+    Plan::Slot& slot = plan_.slots[static_cast<size_t>(r.resultSlot)];
+    if (r.resultSlot == plan_.argSlot) return false;
+    int kind = -1;
+    switch (r.code) {
+      case ocTo: kind = vals[0]->Storage(); break;
+      case ocPlus: case ocMinus: case ocMul: case ocDiv: {
+        const uint8_t a = vals[0]->Storage(), b = vals[1]->Storage();
+        if (a == PT_NONE || b == PT_NONE) return false;
+        kind = (r.code == ocPlus && a == PT_STR) ? PT_STR : (a == PT_FLOAT || b == PT_FLOAT) ? PT_FLOAT : PT_INT;
+        break;
+      }
+      case ocEqual: case ocBig: case ocSmall: case ocEBig: case ocESmall: case ocNEqual: kind = PT_BOOL; break;
+      case ocComboStr: kind = PT_STR; break;
+      case ocMod: case ocOr: case ocAnd: case ocXor: case ocShiftL: case ocShiftR: kind = PT_INT; break;
+      default: return false;
     }
+    if (kind == PT_NONE || kind != slot.kind) return false;
+    slot.stamp = plan_.stamp;
+    return true;
   }
 
-  static uint8_t TypeOf(const TOpeData& rec, size_t k) {
-    return k < rec.Operands.size() ? rec.Operands[k]->GetType() : PT_NONE;
-  }
-
-  void CreateTemp(TOpeData& rec) {
-    uint8_t a = TypeOf(rec, 0), b = TypeOf(rec, 1);
+  void MakeTemporary(Plan::Record& r, Plan::Operand* ops, TCustomParam** vals) {
+    const TOpeData& rec = *r.data;
+    auto typeOf = [&](uint32_t k) { return k < r.operandCount ? TypeOf(*vals[k]) : PT_NONE; };
     uint8_t type = PT_INT;
     switch (rec.Code) {
-      case ocTo: type = a; break;
-      case ocPlus:
-        type = a == PT_STR ? PT_STR : (a == PT_FLOAT || b == PT_FLOAT) ? PT_FLOAT : PT_INT;
+      case ocTo: type = typeOf(0); break;
+      case ocPlus: {
+        const uint8_t a = typeOf(0);
+        type = a == PT_STR ? PT_STR : (a == PT_FLOAT || typeOf(1) == PT_FLOAT) ? PT_FLOAT : PT_INT;
         break;
+      }
       case ocMinus: case ocMul: case ocDiv:
-        type = (a == PT_FLOAT || b == PT_FLOAT) ? PT_FLOAT : PT_INT;
+        type = (typeOf(0) == PT_FLOAT || typeOf(1) == PT_FLOAT) ? PT_FLOAT : PT_INT;
         break;
-      case ocDimTo: CreateElementRef(rec); return;
-      case ocFunc: type = FunctionResultType(rec); break;
+      case ocDimTo: MakeElementRef(r, ops, vals); return;
+      case ocFunc: type = FunctionResultType(r, vals); break;
       case ocEqual: case ocBig: case ocSmall: case ocEBig: case ocESmall: case ocNEqual:
         type = PT_BOOL;
         break;
@@ -177,13 +421,23 @@ class Evaluator {
         throw EVornError(msg);
       }
     }
-    frame_.Add(rec.ResultName, CreateParam(type));
+    Plan::Slot& slot = plan_.slots[static_cast<size_t>(r.resultSlot)];
+    // Type 0 (a system variable that stands for nothing) makes an unbound reference, which
+    // no operation writes. A plain value of the right kind is reset only where its old
+    // content could still be seen: a function need not write its result, and "____arg" is
+    // the result even when its own operation failed. Every other operation overwrites it.
+    const int kind = type == PT_NONE ? Plan::kElementRef : type;
+    if (slot.kind != kind || kind == Plan::kElementRef || rec.Code == ocFunc || r.resultSlot == plan_.argSlot) {
+      Fresh(slot, kind);
+    }
+    slot.stamp = plan_.stamp;
   }
 
-  uint8_t FunctionResultType(const TOpeData& rec) const {
+  uint8_t FunctionResultType(const Plan::Record& r, TCustomParam** vals) const {
+    const TOpeData& rec = *r.data;
     if (rec.FuncIndex >= kSystemFunctionCount) return PT_INT;
     if (rec.FuncIndex == kFuncGetProp) {
-      int32_t prop = rec.Operands.size() > 1 ? rec.Operands[1]->GetInt() : 0;
+      int32_t prop = r.operandCount > 1 ? vals[1]->GetInt() : 0;
       if (prop > 164) Raise(params_text::kMsgGetPropArg);
       const TSysFuncMan* funcs = vars_.Functions();
       return funcs && funcs->PropertyType ? funcs->PropertyType(prop) : PT_STR;
@@ -191,42 +445,68 @@ class Evaluator {
     return kSystemFunctions[rec.FuncIndex].ResultType;
   }
 
-  void CreateElementRef(TOpeData& rec) {
-    auto* arrayRef = dynamic_cast<TParamVar*>(rec.Operands[0].get());
-    if (!arrayRef || !arrayRef->Target()) {
-      throw EVornError(Format1(params_text::kMsgNoVariable, arrayRef ? arrayRef->RefName() : rec.Operands[0]->GetStr()));
+  // The temporary of an array element: a reference bound to the array's item and the linear
+  // index of the indices, which must be as many as the dimensions and address an element.
+  void MakeElementRef(Plan::Record& r, Plan::Operand* ops, TCustomParam** vals) {
+    const TOpeData& rec = *r.data;
+    TParamCollectionItem* array = ItemOf(ops[0]);
+    if (ops[0].kind == kConstant || !array) {
+      throw EVornError(Format1(params_text::kMsgNoVariable, ops[0].name ? *ops[0].name : rec.Operands[0]->GetStr()));
     }
-    TParamCollectionItem* array = arrayRef->Target();
     const TCustomParam& value = array->Value();
-    std::vector<int64_t> indices;
-    std::string where = arrayRef->RefName() + "[";
-    for (size_t k = 1; k < rec.Operands.size(); ++k) {
-      indices.push_back(rec.Operands[k]->GetInt());
-      if (k > 1) where += ",";
-      where += std::to_string(indices.back());
+    constexpr uint32_t kInline = 8;
+    int64_t inlineIndices[kInline];
+    int32_t inlineSizes[kInline];
+    std::vector<int64_t> heapIndices;
+    std::vector<int32_t> heapSizes;
+    const uint32_t n = r.operandCount - 1;
+    int64_t* indices = inlineIndices;
+    if (n > kInline) {
+      heapIndices.resize(n);
+      indices = heapIndices.data();
     }
-    where += "]\r\n";
-    int dimCount = value.GetDimCount();
-    if (static_cast<int>(indices.size()) != dimCount) throw EVornError(where + params_text::kMsgDimMismatch);
-    std::vector<int32_t> sizes;
-    for (int k = 0; k < dimCount; ++k) sizes.push_back(value.GetDim(k));
-    int64_t linear = LinearIndex(sizes, indices);
-    if (linear < 0 || linear >= value.GetCount()) throw EVornError(where + params_text::kMsgDimOverflow);
-    auto ref = std::make_unique<TParamVar>(arrayRef->RefName());
-    ref->Bind(array, static_cast<int32_t>(linear));
-    frame_.Add(rec.ResultName, std::move(ref));
+    for (uint32_t k = 0; k < n; ++k) indices[k] = vals[k + 1]->GetInt();
+    const int dimCount = value.GetDimCount();
+    if (static_cast<int64_t>(n) != dimCount) throw EVornError(Where(*ops[0].name, indices, n) + params_text::kMsgDimMismatch);
+    int32_t* sizes = inlineSizes;
+    if (n > kInline) {
+      heapSizes.resize(n);
+      sizes = heapSizes.data();
+    }
+    for (uint32_t k = 0; k < n; ++k) sizes[k] = value.GetDim(static_cast<int>(k));
+    const int64_t linear = LinearIndex(std::span<const int32_t>(sizes, n), std::span<const int64_t>(indices, n));
+    if (linear < 0 || linear >= value.GetCount()) {
+      throw EVornError(Where(*ops[0].name, indices, n) + params_text::kMsgDimOverflow);
+    }
+    Plan::Slot& slot = plan_.slots[static_cast<size_t>(r.resultSlot)];
+    if (slot.kind != Plan::kElementRef) Fresh(slot, Plan::kElementRef);
+    auto& ref = static_cast<TParamVar&>(*slot.value);
+    if (ref.RefName() != *ops[0].name) ref.SetRefName(*ops[0].name);
+    ref.Bind(array, static_cast<int32_t>(linear));
+    slot.stamp = plan_.stamp;
   }
 
-  void Operate(TOpeData& rec, TCustomParam& R) {
-    const TCustomParam* a = rec.Operands.size() > 0 ? rec.Operands[0].get() : nullptr;
-    const TCustomParam* b = rec.Operands.size() > 1 ? rec.Operands[1].get() : nullptr;
-    switch (rec.Code) {
+  // "name[i,j]\r\n", the head of the element errors.
+  static std::string Where(const std::string& name, const int64_t* indices, uint32_t n) {
+    std::string where = name + "[";
+    for (uint32_t k = 0; k < n; ++k) {
+      if (k) where += ",";
+      where += std::to_string(indices[k]);
+    }
+    return where + "]\r\n";
+  }
+
+  void Operate(Plan::Record& r, Plan::Operand* ops, TCustomParam** vals, TCustomParam& R) {
+    const TOpeData& rec = *r.data;
+    const TCustomParam* a = r.operandCount > 0 ? vals[0] : nullptr;
+    const TCustomParam* b = r.operandCount > 1 ? vals[1] : nullptr;
+    switch (r.code) {
       case ocTo:
-        switch (R.GetType()) {
-          case PT_INT: R.SetInt(a->GetInt()); break;
-          case PT_FLOAT: R.SetFloat(a->GetFloat()); break;
-          case PT_BOOL: R.SetBool(a->GetBool()); break;
-          case PT_STR: R.SetStr(a->GetStr()); break;
+        switch (TypeOf(R)) {
+          case PT_INT: WriteInt(R, ReadInt(*a)); break;
+          case PT_FLOAT: WriteFloat(R, ReadFloat(*a)); break;
+          case PT_BOOL: WriteBool(R, ReadBool(*a)); break;
+          case PT_STR: WriteText(R, *a, nullptr); break;
           default: break;
         }
         break;
@@ -234,44 +514,63 @@ class Evaluator {
         Arithmetic(rec.Code, R, *a, *b);
         break;
       case ocMod: {
-        int32_t x = a->GetInt(), y = b->GetInt();
+        int32_t x = ReadInt(*a), y = ReadInt(*b);
         if (y == 0) Raise("Division by zero");
-        R.SetInt(y == -1 ? 0 : TruncMod(x, y));
+        WriteInt(R, y == -1 ? 0 : TruncMod(x, y));
         break;
       }
-      case ocOr: R.SetInt(a->GetInt() | b->GetInt()); break;
-      case ocAnd: R.SetInt(a->GetInt() & b->GetInt()); break;
-      case ocXor: R.SetInt(a->GetInt() ^ b->GetInt()); break;
-      case ocShiftL:
-        R.SetInt(static_cast<int32_t>(static_cast<uint32_t>(a->GetInt()) << (b->GetInt() & 31)));
+      case ocOr: WriteInt(R, ReadInt(*a) | ReadInt(*b)); break;
+      case ocAnd: WriteInt(R, ReadInt(*a) & ReadInt(*b)); break;
+      case ocXor: WriteInt(R, ReadInt(*a) ^ ReadInt(*b)); break;
+      case ocShiftL: {
+        const uint32_t x = static_cast<uint32_t>(ReadInt(*a));
+        WriteInt(R, static_cast<int32_t>(x << (ReadInt(*b) & 31)));
         break;
-      case ocShiftR:
-        R.SetInt(static_cast<int32_t>(static_cast<uint32_t>(a->GetInt()) >> (b->GetInt() & 31)));
+      }
+      case ocShiftR: {
+        const uint32_t x = static_cast<uint32_t>(ReadInt(*a));
+        WriteInt(R, static_cast<int32_t>(x >> (ReadInt(*b) & 31)));
         break;
-      case ocComboStr: R.SetStr(a->GetStr() + b->GetStr()); break;
+      }
+      case ocComboStr: WriteText(R, *a, b); break;
       case ocEqual: case ocBig: case ocSmall: case ocEBig: case ocESmall: case ocNEqual:
-        R.SetBool(Compare(rec.Code, *a, *b));
+        WriteBool(R, Compare(rec.Code, *a, *b));
         break;
-      case ocFunc: {
-        const TSysFuncMan* funcs = vars_.Functions();
-        if (!funcs) {
-          throw EVornError(std::string(rec.FuncIndex < kSystemFunctionCount ? kSystemFunctions[rec.FuncIndex].Name : "?") +
-                           ": no system functions attached");
-        }
-        std::vector<TCustomParam*> args;
-        args.reserve(rec.Operands.size());
-        for (auto& op : rec.Operands) args.push_back(op.get());
-        TFuncCall call{R, rec.FuncIndex, args, vars_};
-        funcs->CallFunction(call);
-        break;
-      }
+      case ocFunc: CallFunction(r, ops, R); break;
       default: break;  // ocDimTo: the temporary is the work
     }
   }
 
+  // Functions see their operands as the records hold them: constants, and references bound to
+  // the variables (or temporaries) for the time of the call.
+  void CallFunction(Plan::Record& r, Plan::Operand* ops, TCustomParam& R) {
+    const TOpeData& rec = *r.data;
+    const TSysFuncMan* funcs = vars_.Functions();
+    if (!funcs) {
+      throw EVornError(std::string(rec.FuncIndex < kSystemFunctionCount ? kSystemFunctions[rec.FuncIndex].Name : "?") +
+                       ": no system functions attached");
+    }
+    struct Unbinder {
+      Plan::Operand* ops;
+      uint32_t n;
+      ~Unbinder() {
+        for (uint32_t k = 0; k < n; ++k) {
+          if (ops[k].kind != kConstant) static_cast<TParamVar*>(ops[k].object)->Unbind();
+        }
+      }
+    } unbinder{ops, r.operandCount};
+    TCustomParam** args = plan_.callArgs.data();
+    for (uint32_t k = 0; k < r.operandCount; ++k) {
+      if (ops[k].kind != kConstant) static_cast<TParamVar*>(ops[k].object)->Bind(ItemOf(ops[k]));
+      args[k] = ops[k].object;
+    }
+    TFuncCall call{R, rec.FuncIndex, std::span<TCustomParam* const>(args, r.operandCount), vars_};
+    funcs->CallFunction(call);
+  }
+
   static void Arithmetic(uint8_t code, TCustomParam& R, const TCustomParam& a, const TCustomParam& b) {
-    if (R.GetType() == PT_FLOAT) {
-      long double x = a.GetFloat(), y = b.GetFloat(), r = 0;
+    if (TypeOf(R) == PT_FLOAT) {
+      long double x = ReadFloat(a), y = ReadFloat(b), r = 0;
       switch (code) {
         case ocPlus: r = x + y; break;
         case ocMinus: r = x - y; break;
@@ -281,10 +580,11 @@ class Evaluator {
           r = x / y;
       }
       if (!std::isfinite(r)) Raise("Invalid floating point operation");
-      R.SetFloat(r);
+      if (R.Storage() == PT_FLOAT) static_cast<TParamFloat&>(R).SetScalar(r);
+      else R.SetFloat(r);
       return;
     }
-    int32_t x = a.GetInt(), y = b.GetInt(), r = 0;
+    int32_t x = ReadInt(a), y = ReadInt(b), r = 0;
     switch (code) {
       case ocPlus: r = AddWrap(x, y); break;
       case ocMinus: r = SubWrap(x, y); break;
@@ -294,25 +594,26 @@ class Evaluator {
         if (x == INT32_MIN && y == -1) Raise("Integer overflow");
         r = TruncDiv(x, y);
     }
-    R.SetInt(r);
+    WriteInt(R, r);
   }
 
   static bool Compare(uint8_t code, const TCustomParam& a, const TCustomParam& b) {
     int c = 0;
-    switch (a.GetType()) {
+    switch (TypeOf(a)) {
       case PT_STR: {
-        int k = a.GetStr().compare(b.GetStr());
+        std::string sa, sb;
+        const int k = ReadText(a, sa).compare(ReadText(b, sb));
         c = k < 0 ? -1 : k > 0 ? 1 : 0;
         break;
       }
       case PT_FLOAT: {
-        long double x = a.GetFloat(), y = b.GetFloat();
+        long double x = ReadFloat(a), y = ReadFloat(b);
         c = x < y ? -1 : x > y ? 1 : 0;
         break;
       }
-      case PT_BOOL: c = static_cast<int>(a.GetBool()) - static_cast<int>(b.GetBool()); break;
+      case PT_BOOL: c = static_cast<int>(ReadBool(a)) - static_cast<int>(ReadBool(b)); break;
       default: {
-        int32_t x = a.GetInt(), y = b.GetInt();
+        int32_t x = ReadInt(a), y = ReadInt(b);
         c = x < y ? -1 : x > y ? 1 : 0;
       }
     }
@@ -327,7 +628,7 @@ class Evaluator {
   }
 
   TParamCollection& vars_;
-  EvalFrame& frame_;
+  Plan& plan_;
 };
 
 }  // namespace
@@ -357,6 +658,7 @@ TVornParser& TVornParser::operator=(TVornParser&&) noexcept = default;
 void TVornParser::Clear() {
   records_.clear();
   result_.reset();
+  plan_.reset();
 }
 
 void TVornParser::LoadFromStream(BinaryReader& r) {
@@ -399,6 +701,11 @@ void TVornParser::SaveToStream(BinaryWriter& w) const {
   }
 }
 
+void TVornParser::Append(std::unique_ptr<TOpeData> record) {
+  records_.push_back(std::move(record));
+  plan_.reset();
+}
+
 void TVornParser::Assign(const TVornParser& other) {
   if (&other == this) return;
   Clear();
@@ -406,11 +713,12 @@ void TVornParser::Assign(const TVornParser& other) {
 }
 
 bool TVornParser::Execute(TParamCollection& vars) {
-  result_.reset();
+  // The previous result is kept aside and refilled when the new one is of the same kind.
+  if (result_) spareResult_ = std::move(result_);
   lastError_.clear();
   if (running_) {
-    // A re-entrant call (a function evaluating this same expression): operands are bound in
-    // place, so the inner run works on a copy.
+    // A re-entrant call (a function evaluating this same expression): the bindings and the
+    // temporaries belong to the running evaluation, so the inner run works on a copy.
     TVornParser copy;
     copy.Assign(*this);
     bool ok = copy.Execute(vars);
@@ -418,26 +726,52 @@ bool TVornParser::Execute(TParamCollection& vars) {
     lastError_ = copy.lastError_;
     return ok;
   }
+  try {
+    vars.EnterEvaluation();
+  } catch (const EVornError& e) {
+    lastError_ = e.what();
+    return false;
+  }
   struct Running {
     bool& flag;
-    explicit Running(bool& f) : flag(f) { flag = true; }
-    ~Running() { flag = false; }
-  } running(running_);
+    TParamCollection& vars;
+    Running(bool& f, TParamCollection& v) : flag(f), vars(v) { flag = true; }
+    ~Running() {
+      flag = false;
+      vars.LeaveEvaluation();
+    }
+  } running(running_, vars);
 
-  EvalFrame frame;
-  Evaluator eval(vars, frame);
+  if (!plan_) plan_ = std::make_unique<Plan>(records_);
+  Plan& plan = *plan_;
+  ++plan.stamp;
+  Evaluator eval(vars, plan);
   bool ok = true;
   try {
-    for (auto& rec : records_) eval.Run(*rec);
+    for (Plan::Record& r : plan.records) eval.Run(r);
   } catch (const std::exception& e) {
     // Evaluation errors are not reported to the player; the message stays for logs and tests.
     ok = false;
     lastError_ = e.what();
   }
-  if (!records_.empty() && records_.back()->Code == ocTo && records_.back()->ResultName == kArgName) {
-    if (TParamCollectionItem* arg = frame.Find(kArgName)) {
-      if (arg->GetType() != PT_NONE) result_ = arg->Value().Clone();
+  if (plan.argSlot >= 0 && plan.Alive(static_cast<uint32_t>(plan.argSlot))) {
+    const TCustomParam& arg = plan.slots[static_cast<size_t>(plan.argSlot)].item->Value();
+    if (arg.GetType() != PT_NONE) {
+      if (spareResult_ && arg.Storage() != PT_NONE && spareResult_->Storage() == arg.Storage()) {
+        spareResult_->AssignRaw(arg);
+        result_ = std::move(spareResult_);
+      } else {
+        result_ = arg.Clone();
+      }
     }
+  }
+  // A temporary that held a long text gives its buffer back; short ones keep theirs for the
+  // next evaluation.
+  for (uint32_t index : plan.textSlots) {
+    Plan::Slot& slot = plan.slots[index];
+    if (slot.kind != PT_STR) continue;
+    std::string& text = static_cast<TParamStr&>(*slot.value).Elements()[0];
+    if (text.capacity() > 4096) std::string().swap(text);
   }
   return ok;
 }

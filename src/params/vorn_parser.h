@@ -58,8 +58,11 @@ class TVornParser {
 
   // Evaluates the records in order against the variables. The first error ends the evaluation
   // silently (earlier records keep their effects); the return value and LastError() tell what
-  // happened, for logs and tests. Temporaries belong to this evaluation alone and are freed at
-  // its end. A nested or re-entrant evaluation of the same parser runs on a copy.
+  // happened, for logs and tests. Temporaries belong to this evaluation alone: they live in
+  // slots of this parser, alive from their first write to the end of the evaluation. Names
+  // are bound once and bound again only when the variables' generation has changed. A nested
+  // or re-entrant evaluation of the same parser runs on a copy; evaluations nested deeper
+  // than TParamCollection::kMaxEvaluationDepth fail with an error.
   bool Execute(TParamCollection& vars);
 
   // The value of a non-assignment expression after Execute, or null.
@@ -69,14 +72,19 @@ class TVornParser {
   const std::string& LastError() const { return lastError_; }
 
   const std::vector<std::unique_ptr<TOpeData>>& Records() const { return records_; }
-  void Append(std::unique_ptr<TOpeData> record) { records_.push_back(std::move(record)); }
+  void Append(std::unique_ptr<TOpeData> record);
   int Count() const { return static_cast<int>(records_.size()); }
   bool Empty() const { return records_.empty(); }
+
+  // The evaluator's prepared form of the records (defined with Execute).
+  struct Plan;
 
  private:
   std::vector<std::unique_ptr<TOpeData>> records_;
   std::unique_ptr<TCustomParam> result_;
+  std::unique_ptr<TCustomParam> spareResult_;  // the previous result, refilled when it fits
   std::string lastError_;
+  std::unique_ptr<Plan> plan_;  // made from the records at the first evaluation after a change
   bool running_ = false;
 };
 

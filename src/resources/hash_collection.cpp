@@ -2,18 +2,29 @@
 // a lookup returns an index without a search of the ordered list.
 #include "hash_collection.h"
 
+#include <algorithm>
+
 #include "error.h"
 #include "sjis_case.h"
 
 namespace vorn {
 
 int HashBucket(std::string_view name) {
-  std::string folded = FoldCase(name);
-  size_t len = folded.size();
+  // Folding keeps the length; only the first and the second-to-last byte are needed, folded
+  // where they start a character.
+  size_t len = name.size();
   uint32_t h = static_cast<uint32_t>(len) * 16u;
   if (len >= 2) {
-    h += static_cast<uint8_t>(folded[0]);
-    h += static_cast<uint8_t>(folded[len - 2]);
+    auto fold = [](uint8_t b) { return (b >= 'A' && b <= 'Z') ? static_cast<uint8_t>(b + 32) : b; };
+    h += fold(static_cast<uint8_t>(name[0]));
+    size_t i = 0;
+    bool trail = false;
+    while (i < len - 2) {
+      trail = !trail && IsLeadByte(static_cast<uint8_t>(name[i]));
+      ++i;
+    }
+    uint8_t b = static_cast<uint8_t>(name[len - 2]);
+    h += trail ? b : fold(b);
   }
   return static_cast<int>(h % 256u);
 }
@@ -32,9 +43,11 @@ void THashCollectionBase::Link(THashCollectionItem* item) {
   item->next_ = head;
   if (head) head->prev_ = item;
   head = item;
+  ItemLinked(item);
 }
 
 void THashCollectionBase::Unlink(THashCollectionItem* item) {
+  ItemUnlinked(item);
   if (item->prev_) {
     item->prev_->next_ = item->next_;
   } else {
@@ -75,6 +88,35 @@ std::unique_ptr<THashCollectionItem> THashCollectionBase::Extract(int index) {
 
 void THashCollectionBase::Delete(int index) { Extract(index); }
 
+void THashCollectionBase::DeleteItems(std::vector<THashCollectionItem*> items) {
+  std::erase_if(items, [this](const THashCollectionItem* p) { return !p || p->owner_ != this; });
+  if (items.empty()) return;
+  std::sort(items.begin(), items.end(),
+            [](const THashCollectionItem* a, const THashCollectionItem* b) { return a->position_ > b->position_; });
+  items.erase(std::unique(items.begin(), items.end()), items.end());
+  const size_t first = static_cast<size_t>(items.back()->position_);
+  std::vector<std::unique_ptr<THashCollectionItem>> freed;
+  freed.reserve(items.size());
+  for (THashCollectionItem* p : items) {
+    Unlink(p);
+    freed.push_back(std::move(items_[static_cast<size_t>(p->position_)]));
+  }
+  // Close the gaps from the first freed position on; earlier items keep their places.
+  size_t w = first;
+  for (size_t r = first; r < items_.size(); ++r) {
+    if (!items_[r]) continue;
+    if (w != r) items_[w] = std::move(items_[r]);
+    items_[w]->position_ = static_cast<int>(w);
+    ++w;
+  }
+  items_.resize(w);
+  for (auto& item : freed) {
+    item->owner_ = nullptr;
+    item->position_ = -1;
+    item.reset();
+  }
+}
+
 void THashCollectionBase::Clear() {
   // Free in index order, as the owning list does.
   for (auto& item : items_) {
@@ -83,6 +125,7 @@ void THashCollectionBase::Clear() {
   }
   items_.clear();
   heads_.fill(nullptr);
+  ItemsCleared();
 }
 
 }  // namespace vorn

@@ -64,6 +64,9 @@ class THashCollectionBase {
   }
   // Deletes (frees) the item at index; later items move down by one.
   void Delete(int index);
+  // Deletes (frees) several items in one pass over the ordered list, the one at the highest
+  // index first; the others keep their order. Items of another collection are ignored.
+  void DeleteItems(std::vector<THashCollectionItem*> items);
   // Removes the item at index without freeing it and hands it to the caller.
   std::unique_ptr<THashCollectionItem> Extract(int index);
   void Clear();
@@ -71,6 +74,12 @@ class THashCollectionBase {
  protected:
   THashCollectionItem* AddItem(std::unique_ptr<THashCollectionItem> item);
   THashCollectionItem* ItemAt(int index) const { return items_[static_cast<size_t>(index)].get(); }
+  // Told when an item joins the name index (added, or renamed) and before it leaves it
+  // (removed, or renamed), and after Clear; a derived collection keeps its own indexes with
+  // them.
+  virtual void ItemLinked(THashCollectionItem* /*item*/) {}
+  virtual void ItemUnlinked(THashCollectionItem* /*item*/) {}
+  virtual void ItemsCleared() {}
 
  private:
   friend class THashCollectionItem;

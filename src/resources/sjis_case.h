@@ -12,6 +12,8 @@ namespace vorn {
 constexpr bool IsLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 std::string FoldCase(std::string_view s);
+// FoldCase into a buffer of at least s.size() bytes.
+void FoldCaseInto(std::string_view s, char* out);
 std::string UpperCase(std::string_view s);
 // Case-insensitive equality under FoldCase.
 bool SameText(std::string_view a, std::string_view b);

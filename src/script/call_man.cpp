@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "params/build_vorn_parser.h"
 #include "resources/error.h"
 #include "resources/sjis_string.h"
 #include "resources/stream.h"
@@ -146,9 +147,11 @@ bool TCallMan::ExecuteCommand(bool& yields) {
     runFlag_ = c.Continues();
     yields = c.Yields();
     c.Execute(*this);
-  } catch (const EVornError&) {
+  } catch (const std::exception&) {
     // Commands advance before they can fail; execution goes on with the next command. A
     // failed Start has not advanced: the command is passed so that it is not retried forever.
+    // Any exception counts, not only the engine's own errors: a failed allocation ends the
+    // command, not the game.
     if (!started_ && page_ == page && pc_ == pc) ++pc_;
   }
   if (page_ != page || pc_ != pc) started_ = false;
@@ -171,19 +174,45 @@ int TCallMan::Step() {
   return y == 0 ? -1 : y;
 }
 
+void TCallMan::StoreResult(const std::string& name, const TCustomParam& value) {
+  if (name.find('[') == std::string::npos) {
+    // The value goes straight into the variable, which is created when missing.
+    TParamCollectionItem* item = vars_.FindVariable(name);
+    if (!item) item = vars_.CreateVariable(name, value.GetType(), SCOPE_GLOBAL);
+    item->Value().CopyFrom(value);
+    return;
+  }
+  // An element ("a[i + 1]"): the name compiles to its element reference, and the value is
+  // written through it as the assignment "name = value" would, converted to the array's type.
+  // Indices that do not address an element fail like any evaluation and write nothing.
+  TBuildVornParser builder;
+  builder.Compile(name);
+  TVornParser compiled = builder.Build();
+  const auto& records = compiled.Records();
+  if (records.empty()) return;
+  const TOpeData& last = *records.back();
+  const auto* element = last.Operands.size() == 1 ? dynamic_cast<const TParamVar*>(last.Operands[0].get()) : nullptr;
+  if (last.Code != ocTo || last.ResultName != kArgName || !element || element->RefName().rfind("____d_", 0) != 0) return;
+  TVornParser store;
+  for (size_t k = 0; k + 1 < records.size(); ++k) store.Append(records[k]->Clone());
+  auto write = std::make_unique<TOpeData>();
+  write->Code = ocTo;
+  write->ResultName = element->RefName();
+  write->Operands.push_back(value.Clone());
+  store.Append(std::move(write));
+  store.Execute(vars_);
+}
+
 void TCallMan::PopFrame() {
   DeleteCurrentLocals();
   std::unique_ptr<TStack> frame = stack_.Pop();
   if (!frame->ResultName.empty() && frame->Result) {
-    // The value goes straight into the variable, which is created when missing.
     // A value the variable cannot take (a real beyond the integer range) or a name that is
-    // not a variable name receives nothing; the return itself goes on like after a failed
-    // command.
+    // neither a variable name nor an element receives nothing; the return itself goes on like
+    // after a failed command.
     try {
-      TParamCollectionItem* item = vars_.FindVariable(frame->ResultName);
-      if (!item) item = vars_.CreateVariable(frame->ResultName, frame->Result->GetType(), SCOPE_GLOBAL);
-      item->Value().CopyFrom(*frame->Result);
-    } catch (const EVornError&) {
+      StoreResult(frame->ResultName, *frame->Result);
+    } catch (const std::exception&) {
     }
   }
   runFlag_ = frame->RunFlag;
@@ -192,7 +221,7 @@ void TCallMan::PopFrame() {
   TPage* page = nullptr;
   try {
     page = FindOrLoad(frame->PageName, true);
-  } catch (const EVornError& e) {
+  } catch (const std::exception& e) {
     // The page to go back to cannot be had: this level ends as well, and the next step
     // unwinds to the frame below.
     host_.Warn(e.what());
@@ -208,7 +237,7 @@ void TCallMan::PopFrame() {
     BinaryReader r(view, "command state");
     try {
       page_->Commands()[pc_].LoadState(r);
-    } catch (const EVornError&) {
+    } catch (const std::exception&) {
       started_ = false;  // restart the command rather than run it with a broken state
     }
   }
@@ -234,7 +263,7 @@ int TCallMan::TryEvent(int32_t level) {
       try {
         FindOrLoad(pageName, false);
         break;
-      } catch (const EVornError& e) {
+      } catch (const std::exception& e) {
         failure = e.what();
       }
     }

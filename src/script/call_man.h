@@ -143,6 +143,8 @@ class TCallMan {
   // Executes the command at the program counter; false when the page has ended.
   bool ExecuteCommand(bool& yields);
   void PopFrame();
+  // A called page's result into the frame's result variable (a name or an element).
+  void StoreResult(const std::string& name, const TCustomParam& value);
   void TrimCache();
   void ForgetPage(const TPage& page);
   void TraceCommand(const TCommand& c);

@@ -204,7 +204,7 @@ void TComPCReset::Execute(TCallMan& cm) {
       try {
         TPage* p = cm.FindOrLoad(f.PageName, false);
         if (TCommand* c = p->Commands().At(f.Pc)) c->Abort();
-      } catch (const EVornError&) {
+      } catch (const std::exception&) {
         // A page that is gone has no command to abort.
       }
     }
@@ -213,6 +213,8 @@ void TComPCReset::Execute(TCallMan& cm) {
     cm.Events().Clear();
     return;
   }
+  // The page is loaded first: a missing page raises before any local is deleted.
+  cm.FindOrLoad(page, false);
   cm.DeleteCurrentLocals();
   TStackList& stack = cm.Stack();
   // The point where the handlers begin: the bottom-most frame saved from a handler, or the

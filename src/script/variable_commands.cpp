@@ -22,7 +22,7 @@ void TComVarNew::Execute(TCallMan& cm) {
   TParamCollectionItem* item = vars.FindForCreate(name, scope == SCOPE_LOCAL);
   if (!item) {
     item = vars.CreateVariable(name, type, scope);
-    if (scope == SCOPE_AUTO || scope == SCOPE_LOCAL) item->ScopeId = cm.Stack().Count();
+    if (scope == SCOPE_AUTO || scope == SCOPE_LOCAL) vars.SetScope(item, scope == SCOPE_LOCAL, cm.Stack().Count());
   } else if (item->Status) {
     return;  // a status variable keeps its value
   }

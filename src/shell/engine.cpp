@@ -276,12 +276,13 @@ void Engine::DumpVariables(std::string& out) const {
 
 void Engine::WriteVariableDump() {
   if (config_.dumpVarsFile.empty()) return;
-  std::string text;
-  DumpVariables(text);
+  // Runs on every way out, also while an error unwinds: nothing may escape from here.
   try {
+    std::string text;
+    DumpVariables(text);
     WriteFileAtomic(config_.dumpVarsFile, text.data(), text.size());
-  } catch (const EVornError& e) {
-    std::fprintf(stderr, "vornplayer: %s\n", e.what());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vornplayer: variable dump not written: %s\n", e.what());
     exitStatus_ = 1;
   }
 }

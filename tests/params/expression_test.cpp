@@ -118,6 +118,66 @@ TEST(Compiler, PassesMakeTheRecordsInOrder) {
   for (const Case& c : cases) EXPECT_EQ(Compiled(c.text), c.records) << c.text;
 }
 
+// Texts where the order of the passes matters: a call right behind a call, calls and groups
+// inside arguments and indices, sign chains, nested groups.
+TEST(Compiler, ConstructsInsideEachOtherKeepTheirOrder) {
+  struct Case {
+    const char* text;
+    const char* records;
+  } cases[] = {
+      {"x = Max(a, 1)(b)", "____0=ocFunc(Max,a,1); ____1=ocFunc(____0,b); x=ocTo(____1)"},
+      {"x = Max(a, 1) (b, 2)", "____0=ocFunc(Max,a,1); ____1=ocFunc(____0,b,2); x=ocTo(____1)"},
+      {"x = Max(Min(1, 2), (3 + 4) * 5)",
+       "____0=ocFunc(Min,1,2); ____4=ocPlus(3,4); ____5=ocMul(____4,5); ____1=ocFunc(Max,____0,____5); x=ocTo(____1)"},
+      {"x = a[b[1] + 1, Max(2, c[3])]",
+       "____d_2=ocDimTo(c,3); ____1=ocTo(____d_2); ____0=ocFunc(Max,2,____1); ____d_3=ocDimTo(b,1); "
+       "____6=ocPlus(____d_3,1); ____d_4=ocDimTo(a,____6,____0); x=ocTo(____d_4)"},
+      {"x = a - - - b", "____0=ocMinus(0,b); ____1=ocMinus(0,____0); ____2=ocMinus(a,____1); x=ocTo(____2)"},
+      {"x = 1 + - + 2", "____0=ocMinus(0,2); ____1=ocPlus(1,____0); x=ocTo(____1)"},
+      {"x = -(-a)", "____1=ocMinus(0,a); ____2=ocMinus(0,____1); x=ocTo(____2)"},
+      {"x = ((((a))))", "____0=ocTo(a); x=ocTo(____0)"},
+      {"x = (a + (b + (c + d)))", "____1=ocPlus(c,d); ____3=ocPlus(b,____1); ____5=ocPlus(a,____3); x=ocTo(____5)"},
+      {"x = Max(((a) + (b)) * (c), ((d)))",
+       "____2=ocTo(c); ____3=ocTo(b); ____4=ocTo(a); ____6=ocPlus(____4,____3); ____7=ocMul(____6,____2); "
+       "____0=ocFunc(Max,____7,d); x=ocTo(____0)"},
+      {"x = \"(\" ++ Max(1, 2) ++ \"[\"",
+       "____0=ocTo(\"(\"); ____1=ocTo(\"[\"); ____2=ocFunc(Max,1,2); ____3=ocComboStr(____0,____2); "
+       "____4=ocComboStr(____3,____1); x=ocTo(____4)"},
+      {"Max(1,2)[3]", "____0=ocFunc(Max,1,2); ____d_1=ocDimTo(____0,3); ____arg=ocTo(____d_1)"},
+      {"x = f (1)", "____0=ocFunc(f,1); x=ocTo(____0)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Compiled(c.text), c.records) << c.text;
+  // The name counter goes on after a failed compile.
+  TBuildVornParser b;
+  EXPECT_THROW(b.Compile("x = (1 + 2) + 3)"), EVornError);
+  b.Compile("y = (1 + 2)");
+  EXPECT_EQ(Show(b), "____3=ocPlus(1,2); y=ocTo(____3)");
+}
+
+// Long and deeply nested texts compile to one record per operator, without deep recursion.
+TEST(Compiler, LongAndDeeplyNestedTexts) {
+  std::string sum = "x = v";
+  for (int k = 1; k < 20000; ++k) sum += " + v";
+  TBuildVornParser s;
+  s.Compile(sum);
+  ASSERT_EQ(s.Records().size(), 20000u);
+  EXPECT_EQ(s.Records().back().ResultName, "x");
+  std::string nested = "v";
+  for (int k = 0; k < 5000; ++k) nested = (k % 2 ? "Max(" : "(") + nested + (k % 2 ? ", 1)" : " + 1)");
+  TBuildVornParser n;
+  n.Compile("x = " + nested);
+  EXPECT_EQ(n.Records().size(), 5001u);
+  Env e;
+  e.Var("v", PT_INT)->Value().SetInt(2);
+  e.Var("x", PT_INT);
+  TVornParser p = s.Build();
+  EXPECT_TRUE(p.Execute(e.vars)) << p.LastError();
+  EXPECT_EQ(e.vars.FindVariable("x")->Value().GetInt(), 40000);
+  TVornParser q = n.Build();
+  EXPECT_TRUE(q.Execute(e.vars)) << q.LastError();
+  EXPECT_EQ(e.vars.FindVariable("x")->Value().GetInt(), 2502);  // 2500 times "+ 1"; Max(.., 1) keeps it
+}
+
 TEST(Compiler, StringLiteralEscapes) {
   TBuildVornParser b;
   b.Compile("s = \"a\\\"b\" ++ \"x\\ny\" ++ \"c\\\\d\"");
@@ -429,6 +489,128 @@ TEST(Evaluator, ReentrantExecuteRunsOnACopy) {
   self = &p;
   EXPECT_TRUE(p.Execute(e.vars)) << p.LastError();
   EXPECT_EQ(e.vars.FindVariable("n")->Value().GetInt(), 3);  // inner: 1 + 1 = 2, outer: 2 + 1
+}
+
+// Names are bound once per compiled expression and bound again when the variables change: a
+// local that shadows the global, a variable deleted and made again with another type, and a
+// new collection (at the address of the old one) all give the value a fresh lookup gives.
+TEST(Evaluator, BindingsFollowTheVariables) {
+  Env e;
+  e.Var("x", PT_INT)->Value().SetInt(1);
+  e.Var("y", PT_INT);
+  TVornParser p = e.Load("y = x * 10");
+  auto run = [&] {
+    EXPECT_TRUE(p.Execute(e.vars)) << p.LastError();
+    return e.vars.FindVariable("y")->Value().GetStr();
+  };
+  EXPECT_EQ(run(), "10");
+  e.vars.SetCurrentScope(1);
+  e.vars.CreateVariable("X", PT_INT, SCOPE_LOCAL)->Value().SetInt(2);
+  EXPECT_EQ(run(), "20");
+  e.vars.SetCurrentScope(2);  // the caller's local is out of sight
+  EXPECT_EQ(run(), "10");
+  e.vars.SetCurrentScope(1);
+  e.vars.DeleteScope(1);
+  e.vars.SetCurrentScope(0);
+  EXPECT_EQ(run(), "10");
+  e.vars.DeleteVariable(e.vars.FindVariable("x"));
+  e.vars.CreateVariable("x", PT_FLOAT, SCOPE_GLOBAL)->Value().SetFloat(0.25L);
+  e.vars.DeleteVariable(e.vars.FindVariable("y"));
+  e.vars.CreateVariable("y", PT_STR, SCOPE_GLOBAL);
+  EXPECT_EQ(run(), "2.5");
+  e.vars.DeleteVariable(e.vars.FindVariable("x"));
+  EXPECT_FALSE(p.Execute(e.vars));
+  EXPECT_EQ(p.LastError(), std::string("\"x\" \x95\xcf\x90\x94\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1"));
+  for (int round = 0; round < 3; ++round) {
+    TParamCollection fresh;
+    fresh.CreateVariable("x", PT_INT, SCOPE_GLOBAL)->Value().SetInt(round);
+    fresh.CreateVariable("y", PT_INT, SCOPE_GLOBAL);
+    EXPECT_TRUE(p.Execute(fresh)) << p.LastError();
+    EXPECT_EQ(fresh.FindVariable("y")->Value().GetInt(), round * 10);
+  }
+}
+
+// A temporary starts fresh in every evaluation: a function that leaves its result alone gives
+// 0 again, not what the slot held last time; an element reference follows the new index.
+TEST(Evaluator, TemporariesStartFreshInEveryEvaluation) {
+  Env e;
+  int calls = 0;
+  e.funcs.Register("Random", [&](TFuncCall& c) {
+    if (calls++ == 0) c.R.SetInt(42);
+  });
+  e.Var("x", PT_INT);
+  auto* a = e.Var("a", PT_INT);
+  a->Value().SetDims({3});
+  a->Value().SetIntAt(0, 5);
+  a->Value().SetIntAt(2, 9);
+  auto* i = e.Var("i", PT_INT);
+  TVornParser p = e.Load("x = Random(1) + a[i]");
+  EXPECT_TRUE(p.Execute(e.vars));
+  EXPECT_EQ(e.vars.FindVariable("x")->Value().GetInt(), 47);
+  i->Value().SetInt(2);
+  EXPECT_TRUE(p.Execute(e.vars));
+  EXPECT_EQ(e.vars.FindVariable("x")->Value().GetInt(), 9);
+  // The result of a non-assignment is a copy; the next evaluation does not change it.
+  TVornParser q = e.Load("a[i] * 2");
+  q.Execute(e.vars);
+  std::unique_ptr<TCustomParam> kept = q.TakeResult();
+  i->Value().SetInt(0);
+  q.Execute(e.vars);
+  EXPECT_EQ(kept->GetInt(), 18);
+  EXPECT_EQ(q.Result()->GetInt(), 10);
+}
+
+// A text that doubles itself stops growing at the size limit; the failing step is an
+// evaluation error and leaves the text as it was.
+TEST(Evaluator, ATextThatDoublesItselfStopsAtTheSizeLimit) {
+  Env e;
+  auto* s = e.Var("s", PT_STR);
+  s->Value().SetStr(std::string(kMaxStringBytes / 4, 'a'));
+  TVornParser twice = e.Load("s = s ++ s");
+  EXPECT_TRUE(twice.Execute(e.vars));
+  EXPECT_TRUE(twice.Execute(e.vars));
+  EXPECT_EQ(s->Value().GetStr().size(), kMaxStringBytes);
+  EXPECT_FALSE(twice.Execute(e.vars));
+  EXPECT_NE(twice.LastError().find("limit"), std::string::npos) << twice.LastError();
+  EXPECT_EQ(s->Value().GetStr().size(), kMaxStringBytes);
+}
+
+// Calc of a text that calls Calc of itself: the nesting stops at its limit as an evaluation
+// error of the innermost level, each Calc above it still reports that it ran.
+TEST(Evaluator, CalcOfItselfStopsAtTheNestingLimit) {
+  Env e;
+  e.Var("s", PT_STR)->Value().SetStr("Calc(s)");
+  e.Var("x", PT_STR);
+  int deepest = 0;
+  e.funcs.Register("Not", [&](TFuncCall& c) {
+    deepest = std::max(deepest, c.Vars.EvaluationDepth());
+    c.R.SetBool(true);
+  });
+  TVornParser p = e.Load("x = Calc(s)");
+  EXPECT_TRUE(p.Execute(e.vars)) << p.LastError();
+  EXPECT_EQ(e.vars.FindVariable("x")->Value().GetStr(), "TRUE");
+  EXPECT_EQ(e.vars.EvaluationDepth(), 0);
+  // The levels that ran: exactly the limit.
+  e.vars.FindVariable("s")->Value().SetStr("Not(1) & Calc(s)");
+  EXPECT_TRUE(p.Execute(e.vars));
+  EXPECT_EQ(deepest, TParamCollection::kMaxEvaluationDepth);
+}
+
+// 512 indices of -2^31 on an array whose leading dimensions have the stride 2^24 sum to
+// -2^64: the element reference must fail, not wrap around to element 5.
+TEST(Evaluator, IndicesBeyondSixtyFourBitsAddressNoElement) {
+  Env e;
+  std::vector<int32_t> sizes(512, 1);
+  sizes.push_back(1 << 24);
+  auto* a = e.Var("a", PT_BOOL);
+  a->Value().SetDims(sizes);
+  e.Var("m", PT_INT)->Value().SetInt(INT32_MIN);
+  std::string text = "a[";
+  for (int k = 0; k < 512; ++k) text += "m,";
+  TVornParser p = e.Load(text + "5] = TRUE");
+  EXPECT_FALSE(p.Execute(e.vars));
+  EXPECT_NE(p.LastError().find(params_text::kMsgDimOverflow), std::string::npos);
+  EXPECT_FALSE(a->Value().GetBoolAt(5));
 }
 
 TEST(Evaluator, CheckExpression) {

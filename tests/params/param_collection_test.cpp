@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
+
 #include "params/param_messages.h"
 #include "support/params_fixtures.h"
 #include "resources/error.h"
+#include "resources/sjis_case.h"
 #include "resources/stream.h"
 
 namespace vorn {
@@ -87,6 +93,114 @@ TEST(ParamCollection, CopyValueAndReset) {
   EXPECT_EQ(vars.Cursor, "");
 }
 
+// The name index against the rule it stands for: the items of one name in the order of the
+// hashed collection's chain (the most recently added or renamed first); a local of the current
+// scope wins, otherwise the oldest non-local. Random adds, renames, deletions, scope changes,
+// returns and resets, with every lookup compared after each step.
+TEST(ParamCollection, NameIndexFollowsTheChainRuleThroughEveryChange) {
+  const char* const names[] = {"a", "A", "b", "ab", "aB", "\x82\xa0", "\x82\x60"};
+  std::mt19937 rng(20240601);
+  TParamCollection vars;
+  std::map<const TParamCollectionItem*, uint64_t> linked;  // item -> when it joined its chain
+  uint64_t clock = 0;
+  auto scriptItems = [&] {
+    std::vector<TParamCollectionItem*> items;
+    for (int i = kSystemVariableCount; i < vars.Count(); ++i) items.push_back(vars.Item(i));
+    return items;
+  };
+  auto prune = [&] {
+    std::set<const TParamCollectionItem*> alive;
+    for (TParamCollectionItem* item : scriptItems()) alive.insert(item);
+    std::erase_if(linked, [&](const auto& entry) { return !alive.count(entry.first); });
+  };
+  for (int step = 0; step < 3000; ++step) {
+    std::vector<TParamCollectionItem*> items = scriptItems();
+    TParamCollectionItem* some = items.empty() ? nullptr : items[rng() % items.size()];
+    switch (rng() % 10) {
+      case 0: case 1: case 2: {
+        TParamCollectionItem* item =
+            vars.CreateVariable(names[rng() % std::size(names)], PT_INT, static_cast<uint8_t>(rng() % 3));
+        linked[item] = ++clock;
+        break;
+      }
+      case 3:
+        if (some) {
+          std::string name = names[rng() % std::size(names)];
+          if (name != some->Name()) linked[some] = ++clock;
+          some->SetName(name);
+        }
+        break;
+      case 4: vars.DeleteVariable(some); break;
+      case 5: vars.SetCurrentScope(static_cast<int32_t>(rng() % 4)); break;
+      case 6: vars.SetScope(some, rng() % 2 == 0, static_cast<int32_t>(rng() % 4) - 1); break;
+      case 7: {
+        // A return: the scope's variables go, every other keeps its place.
+        const int32_t scope = static_cast<int32_t>(rng() % 4);
+        std::vector<TParamCollectionItem*> kept;
+        for (TParamCollectionItem* item : items) {
+          if (item->ScopeId() != scope) kept.push_back(item);
+        }
+        vars.DeleteScope(scope);
+        ASSERT_EQ(scriptItems(), kept) << "step " << step;
+        break;
+      }
+      case 8:
+        if (rng() % 20 == 0) vars.Reset();
+        break;
+      default: break;
+    }
+    prune();
+    for (const char* name : names) {
+      std::vector<TParamCollectionItem*> chain;
+      for (TParamCollectionItem* item : scriptItems()) {
+        if (SameText(item->Name(), name)) chain.push_back(item);
+      }
+      std::sort(chain.begin(), chain.end(), [&](auto* x, auto* y) { return linked[x] > linked[y]; });
+      TParamCollectionItem* expectFind = nullptr;
+      TParamCollectionItem* expectLocal = nullptr;
+      TParamCollectionItem* expectGlobal = nullptr;
+      for (TParamCollectionItem* item : chain) {
+        const bool visibleLocal = item->IsLocal() && item->ScopeId() == vars.CurrentScope();
+        if (visibleLocal && !expectLocal) expectLocal = item;
+        if (!item->IsLocal() && !expectGlobal) expectGlobal = item;
+        if (!item->IsLocal()) expectFind = item;
+      }
+      if (expectLocal) expectFind = expectLocal;
+      ASSERT_EQ(vars.FindVariable(name), expectFind) << "step " << step << " name " << name;
+      ASSERT_EQ(vars.FindForCreate(name, true), expectLocal) << "step " << step;
+      ASSERT_EQ(vars.FindForCreate(name, false), expectGlobal) << "step " << step;
+      ASSERT_EQ(vars.IndexOfName(name), chain.empty() ? -1 : chain.front()->Index()) << "step " << step;
+    }
+  }
+}
+
+TEST(ParamCollection, GenerationChangesWhenALookupCouldChange) {
+  TParamCollection vars;
+  uint64_t g = vars.Generation();
+  auto changed = [&] {
+    bool c = vars.Generation() != g;
+    g = vars.Generation();
+    return c;
+  };
+  TParamCollectionItem* x = vars.CreateVariable("x", PT_INT, SCOPE_GLOBAL);
+  EXPECT_TRUE(changed());
+  x->Value().SetInt(4);  // values change in place
+  EXPECT_FALSE(changed());
+  vars.SetCurrentScope(1);  // no local anywhere: nothing to find differently
+  EXPECT_FALSE(changed());
+  vars.CreateVariable("x", PT_INT, SCOPE_LOCAL);
+  EXPECT_TRUE(changed());
+  vars.SetCurrentScope(2);
+  EXPECT_TRUE(changed());
+  x->SetName("y");
+  EXPECT_TRUE(changed());
+  vars.DeleteScope(1);
+  EXPECT_TRUE(changed());
+  // Another collection never shows a generation this one has shown.
+  TParamCollection other;
+  EXPECT_NE(other.Generation(), g);
+}
+
 TEST(ParamCollection, ReferenceToAFreedVariableDoesNotDangle) {
   TParamCollection vars;
   auto* a = vars.CreateVariable("a", PT_INT, SCOPE_AUTO);
@@ -95,7 +209,7 @@ TEST(ParamCollection, ReferenceToAFreedVariableDoesNotDangle) {
   ref.Bind(a, 2);
   ref.SetInt(7);
   EXPECT_EQ(a->Value().GetIntAt(2), 7);
-  vars.DeleteScope(a->ScopeId);
+  vars.DeleteScope(a->ScopeId());
   EXPECT_FALSE(ref.Bound());
   EXPECT_EQ(ref.GetType(), PT_NONE);
   EXPECT_THROW(ref.GetInt(), EVornError);

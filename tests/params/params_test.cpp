@@ -116,6 +116,57 @@ TEST(Conversions, SettersIntoEveryType) {
   }
 }
 
+// Sums of index times stride that leave 64 bits: 512 indices of -2^31 with a stride of 2^24
+// add up to exactly -2^64, which wrapped around to a small valid index; the exact value is
+// far below any element.
+TEST(Arrays, LinearIndexIsExactWithManyIndices) {
+  std::vector<int32_t> sizes(512, 1);
+  sizes.push_back(1 << 24);
+  std::vector<int64_t> wrapping(512, INT32_MIN);
+  wrapping.push_back(5);
+  std::vector<int64_t> huge(512, INT32_MAX);
+  huge.push_back(0);
+  std::vector<int64_t> cancelling(512, 0);
+  cancelling[0] = INT32_MIN;
+  cancelling[1] = INT32_MAX;
+  cancelling[2] = 1;
+  cancelling.push_back(7);
+  struct Case {
+    std::vector<int32_t> sizes;
+    std::vector<int64_t> indices;
+    int64_t linear;
+  } cases[] = {
+      {{3, 4}, {1, 2}, 6},
+      {{3, 4}, {0, 5}, 5},          // only the linear index is checked, not each index
+      {{3, 4}, {-1, 2}, -1},
+      {{2, 3, 4}, {1, 2, 3}, 23},
+      {{}, {4}, 4},
+      {sizes, wrapping, -1},
+      {sizes, huge, INT64_MAX},
+      {sizes, cancelling, 7},       // terms that cancel still give the exact sum
+      {{1 << 24, 1 << 24, 1 << 24, 1 << 24, 1 << 24}, {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX}, INT64_MAX},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LinearIndex(c.sizes, c.indices), c.linear) << c.indices.size();
+}
+
+// One string holds at most kMaxStringBytes: every way of writing a longer one fails with an
+// error and leaves the value as it was.
+TEST(Limits, StringsStopAtTheSizeLimit) {
+  const std::string atLimit(kMaxStringBytes, 'x');
+  const std::string beyond(kMaxStringBytes + 1, 'x');
+  auto s = Make(PT_STR);
+  s->SetStr("keep");
+  EXPECT_THROW(s->SetStr(beyond), EVornError);
+  EXPECT_EQ(s->GetStr(), "keep");
+  s->SetDims({2});
+  EXPECT_THROW(s->SetStrAt(1, beyond), EVornError);
+  EXPECT_THROW(s->FillStr(beyond), EVornError);
+  EXPECT_EQ(s->GetStrAt(1), "");
+  EXPECT_NO_THROW(s->SetStrAt(1, atLimit));
+  EXPECT_EQ(s->GetStrAt(1).size(), kMaxStringBytes);
+  EXPECT_NE(ErrorOf([&] { s->SetStr(beyond); }).find("limit"), std::string::npos);
+}
+
 TEST(Arrays, ShapeIndexAndScalarSetters) {
   auto p = Make(PT_INT);
   p->SetDims({3, 4});

@@ -128,7 +128,7 @@ TEST(CallManTest, CallWithIntegerResultCreatesTheResultVariable) {
   TParamCollectionItem* r = a.vars.FindVariable("r");
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->GetType(), PT_INT);
-  EXPECT_EQ(r->ScopeId, -1);
+  EXPECT_EQ(r->ScopeId(), -1);
   EXPECT_EQ(a.Int("after"), 1);
   EXPECT_FALSE(a.Has("loc"));  // the called page's locals went with it
   EXPECT_EQ(a.vars.CurrentScope(), 0);
@@ -191,6 +191,36 @@ TEST(CallManTest, CallOfAPageWithoutResultLeavesTheVariableAlone) {
     if (exists) EXPECT_EQ(a.vars.FindVariable("r")->Value().GetStr(), "old");
     else EXPECT_FALSE(a.Has("r"));
   }
+}
+
+// A result variable written as an element goes into that element, converted to the array's
+// type, as the text "a[i + 1] = value" would; an index that addresses nothing writes nothing.
+// No variable named like the element is ever made.
+TEST(CallManTest, ACallResultIntoAnElementWritesTheElement) {
+  Interp a({{"main.vsb", "VarNew i; type: int; value: 1\n"
+                         "Call page: sub.vsb; result: a[i + 1]; cond: TRUE\n"
+                         "Call page: sub.vsb; result: a[0]; cond: TRUE\n"
+                         "Call page: sub.vsb; result: a[7]; cond: TRUE\n"
+                         "Call page: sub.vsb; result: none[0]; cond: TRUE\n"
+                         "VarNew after; type: int; value: 1\n"},
+            {"sub.vsb", "%result real\nWait\n"}});
+  TParamCollectionItem* arr = a.vars.CreateVariable("a", PT_INT, SCOPE_GLOBAL);
+  arr->Value().SetDims({3});
+  a.cm.Start("main.vsb");
+  const long double results[] = {2.75L, -4.5L, 9.0L, 1.0L};
+  for (long double r : results) {
+    a.Frame();
+    ASSERT_NE(a.cm.CurrentResult(), nullptr);
+    a.cm.CurrentResult()->SetFloat(r);
+    a.cm.EndPage();
+  }
+  a.Frame();
+  EXPECT_EQ(arr->Value().GetIntAt(2), 2);
+  EXPECT_EQ(arr->Value().GetIntAt(0), -4);
+  EXPECT_EQ(arr->Value().GetIntAt(1), 0);
+  EXPECT_EQ(a.Int("after"), 1);
+  EXPECT_EQ(a.vars.Count(), kSystemVariableCount + 3);  // i, a, after
+  EXPECT_FALSE(a.Has("a[0]"));
 }
 
 TEST(CallManTest, BranchesAndLoops) {
@@ -330,6 +360,39 @@ TEST(CallManTest, PCResetInTheMainFlowIsAJumpAndAllRestartsEverything) {
   EXPECT_EQ(b.Int("n"), 1);
   EXPECT_FALSE(b.Has("loc"));
   EXPECT_EQ(b.cm.Stack().Count(), 0);
+}
+
+// PCReset loads its page before it changes anything: a missing page leaves the locals of the
+// running page, which goes on after the command.
+TEST(CallManTest, PCResetToAMissingPageKeepsTheLocals) {
+  Interp a({{"main.vsb", "VarNew n; type: int; value: 0\nCall page: sub.vsb; cond: TRUE\n"},
+            {"sub.vsb", "VarNew loc; type: int; value: 5; scope: local\n"
+                        "PCReset page: gone.vsb; target: 0\n"
+                        "Calc n = loc\n"}});
+  a.cm.Start("main.vsb");
+  a.Frame();
+  EXPECT_EQ(a.Int("n"), 5);
+  EXPECT_EQ(a.cm.Stack().Count(), 0);
+}
+
+// Whatever a command raises ends that command only: the engine's errors and any other
+// exception (a failed allocation) alike.
+TEST(CallManTest, AnyExceptionOfACommandEndsOnlyThatCommand) {
+  struct ThrowingHost : MemoryPageHost {
+    using MemoryPageHost::MemoryPageHost;
+    void ResetWorld() override { throw std::bad_alloc(); }
+  };
+  ThrowingHost host(PageSources{{"main.vsb", "VarNew n; type: int; value: 1\n"
+                                             "Reset page: main.vsb; label: again\n"
+                                             "Calc n = n + 1\n*again\nCalc n = n + 10\n"}});
+  TParamCollection vars;
+  TTimerList events;
+  EngineState state;
+  TCallMan cm(vars, events, state, host);
+  cm.Start("main.vsb");
+  EXPECT_NO_THROW(cm.Run());
+  ASSERT_NE(vars.FindVariable("n"), nullptr);
+  EXPECT_EQ(vars.FindVariable("n")->Value().GetInt(), 12);
 }
 
 TEST(CallManTest, ResetClearsVariablesAndStartsThePage) {

@@ -7,6 +7,7 @@
 
 #include "support/game_folder.h"
 #include "support/player_process.h"
+#include "params/params.h"
 
 namespace vorn {
 namespace {
@@ -96,6 +97,40 @@ TEST(InterpreterRun, TraceLinesAndTheEndPageAtShutdown) {
             "0000002d : main.vsb(5)\n"
             "0000003c : end.vsb(1)\n"
             "0000003c : end.vsb(2)\n");
+}
+
+// Calc of a text that calls Calc of itself used to recurse until the stack overflowed.
+TEST(InterpreterRun, CalcOfItselfEndsAsAnEvaluationError) {
+  PlayResult r = Play(Game("VarNew s; type: string; value: \"Calc(s)\"\nVarNew x; type: string; value: \"\"\n"
+                           "Calc x = Calc(s)\nVarNew done; type: int; value: 1\n"),
+                      2);
+  EXPECT_EQ(r.result.exitStatus, 0) << r.result.err;
+  EXPECT_EQ(r.vars, "s\tstring\tCalc(s)\nx\tstring\tTRUE\ndone\tint\t1\n");
+}
+
+// A text that doubles itself in a loop stops at the string size limit; the run goes on to its
+// end page and writes its dump. Outside the sanitizer build the player runs with a 3 GB
+// address-space limit, as a machine with little memory would.
+TEST(InterpreterRun, ATextThatDoublesItselfEndsWithTheEndPageAndTheDump) {
+  testing::GameSpec g = Game("VarNew s; type: string; value: \"ab\"\nVarNew n; type: int; value: 0\n"
+                             "While n < 40; init: n = 0; step: n = n + 1\n  Calc s = s ++ s\n"
+                             "VarNew done; type: int; value: 1\n");
+  g.endPage = "end.vsb";
+  g.pages["end.vsb"] = "VarNew ended; type: int; value: 1\n";
+  TempFolder folder, out;
+  testing::WriteGameFolder(folder.Path(), g);
+  std::string command = std::string("exec '") + VORN_PLAYER_EXE + "' --headless --frames 2 --dump-vars '" +
+                        out.File("v.txt") + "' '" + folder.Path() + "'";
+#if !defined(__SANITIZE_ADDRESS__)
+  command = "ulimit -v 3000000; " + command;
+#endif
+  ProcessResult r = RunProcess("/bin/sh", {"-c", command});
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  const std::string vars = ReadFile(out.File("v.txt"));
+  const size_t tab = vars.find("\tstring\t");
+  ASSERT_NE(tab, std::string::npos) << r.err;
+  EXPECT_EQ(vars.find('\n') - (tab + 8), kMaxStringBytes);
+  EXPECT_NE(vars.find("\nn\tint\t40\ndone\tint\t1\nended\tint\t1\n"), std::string::npos);
 }
 
 TEST(InterpreterRun, MissingStartPageEndsTheRunWithItsMessage) {
