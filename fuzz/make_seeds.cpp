@@ -5,11 +5,15 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <utility>
 
+#include "components/vorn_base_list.h"
 #include "resources/archive.h"
+#include "resources/binary_reader.h"
 #include "resources/stream.h"
 #include "script/page_compiler.h"
 #include "support/reader_seeds.h"
+#include "support/test_components.h"
 
 namespace fs = std::filesystem;
 using namespace vorn;
@@ -69,6 +73,26 @@ std::vector<SeedBytes> DemoPages(const fs::path& sourceDir) {
   return seeds;
 }
 
+// The test scene saved at the current version and at the oldest; the first byte picks the
+// version the target reads at (an index into its version list: 13 is 140, 0 is 101).
+std::vector<SeedBytes> SavedBasesSeeds() {
+  std::vector<SeedBytes> seeds;
+  for (auto [index, version] : {std::pair{uint8_t{13}, 140}, std::pair{uint8_t{0}, 101}}) {
+    EngineState state;
+    TVornBaseList list(state);
+    test::UseTestKinds(list);
+    test::BuildSaveScene(list);
+    MemoryStream s;
+    BinaryWriter w(s);
+    list.SaveToStream(w, version);
+    SeedBytes seed{index};
+    const std::vector<uint8_t> bytes = s.Take();
+    seed.insert(seed.end(), bytes.begin(), bytes.end());
+    seeds.push_back(std::move(seed));
+  }
+  return seeds;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,6 +118,7 @@ int main(int argc, char** argv) {
     WriteSeeds(out, "ico", icons);
     WriteSeeds(out, "markup", testing::MarkupSeeds());
     WriteSeeds(out, "vizaze_stream", testing::MessageTextSeeds());
+    WriteSeeds(out, "saved_bases", SavedBasesSeeds());
     std::ofstream(out / "seeds.stamp") << "seeds written\n";
     return 0;
   } catch (const std::exception& e) {

@@ -73,7 +73,8 @@ class TVornBaseList : public TVornComponent {
   void SetKindFactory(KindFactory factory) { kindFactory_ = std::move(factory); }
   const KindFactory& ExtraKinds() const { return kindFactory_; }
 
-  // Bases.
+  // Bases. (The component's own Base(), the base it sits on, stays visible beside these.)
+  using TVornComponent::Base;
   TVornBase& Base(int index) const { return *bases_[index & 1]; }
   TVornBase& CurrentBase() const { return *bases_[current_]; }
   TVornBase& OtherBase() const { return *bases_[current_ ^ 1]; }
