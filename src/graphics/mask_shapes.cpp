@@ -44,10 +44,13 @@ void FillSector(TDIBX& mask, double cx, double cy, double radius, double start, 
     for (int32_t x = 0; x < s.Width(); ++x) {
       const double dx = x + 0.5 - cx;
       if (dx * dx + dy * dy > r2) continue;
+      // Centres on an edge are in: the sines and cosines of the edges' angles are rounded, and
+      // two sectors that meet must not leave their common edge out between them.
+      const double edge = 1e-9 * (std::fabs(dx) + std::fabs(dy));
       bool in;
       if (whole) in = true;
-      else if (outside) in = !(Cross(b, dx, dy) > 0 && Cross(a, dx, dy) < 0);
-      else in = Cross(a, dx, dy) >= 0 && Cross(b, dx, dy) <= 0;
+      else if (outside) in = !(Cross(b, dx, dy) > edge && Cross(a, dx, dy) < -edge);
+      else in = Cross(a, dx, dy) >= -edge && Cross(b, dx, dy) <= edge;
       if (in) row[x] = value;
     }
   }

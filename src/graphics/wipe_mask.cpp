@@ -140,9 +140,12 @@ int64_t TWipeGrid::CellOrder(int32_t column, int32_t row) const {
   return RoundHalfEven(std::sqrt(static_cast<long double>(r * r + c * c)));
 }
 
+// One more than the far corner's distance, as GridH and GridV count one more than their last
+// column or row: the progress then ends with the far corner's square whole. (With the corner's
+// own distance it would stop 4 steps short, its square never filled.)
 int64_t TWipeGrid::LastOrder() const {
   int64_t c = Columns() - 1, r = Rows() - 1;
-  return RoundHalfEven(std::sqrt(static_cast<long double>(r * r + c * c)));
+  return RoundHalfEven(std::sqrt(static_cast<long double>(r * r + c * c))) + 1;
 }
 
 int64_t TWipeGridH::CellOrder(int32_t column, int32_t) const { return reverse_ ? Columns() - 1 - column : column; }

@@ -171,8 +171,13 @@ int64_t FallAt(int64_t a) { return (5 * a * a - 1500 * a) / 1000; }
 }  // namespace
 
 TWipeCrack::TWipeCrack(TCustomDIBX& target, TCustomDIBX& to, TCustomDIBX& from) : TCustomWipe(target, to, from) {
+  ComputeFallTime();
+}
+
+void TWipeCrack::ComputeFallTime() {
   // The first time at which a tile has fallen the screen's height.
   const int64_t h = std::max(H(), 0);
+  fall_ = 0;
   while (FallAt(fall_) < h) ++fall_;
 }
 
@@ -205,6 +210,7 @@ void TWipeCrack::SetStartTimes() {
 }
 
 void TWipeCrack::PrepareKind() {
+  ComputeFallTime();
   if (static_cast<int64_t>(tiles_.size()) != TileCount()) {
     BuildTiles();
     SetStartTimes();

@@ -86,6 +86,7 @@ class TWipeCrack : public TCustomWipe {
 
  private:
   int64_t TileCount() const;
+  void ComputeFallTime();
   void BuildTiles();
   void SetStartTimes();
 
