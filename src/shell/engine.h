@@ -14,6 +14,7 @@
 #include "media/companion.h"
 #include "platform/backend.h"
 #include "resources/engine_state.h"
+#include "resources/system_random.h"
 #include "shell/frame_pacer.h"
 #include "shell/game_sources.h"
 #include "shell/player_settings.h"
@@ -21,7 +22,10 @@
 
 namespace vorn {
 
+class FileRulePictures;
 class ProjectHooks;
+class TCustomDIBX;
+class TCustomWipe;
 class TParamCollection;
 class TProject;
 class TSysFuncMan;
@@ -119,6 +123,11 @@ class Engine : public InputSink {
   TVornBaseList* Bases() { return bases_.get(); }
   TProject* Project() { return project_.get(); }
   int ScreenHeight() const { return screenHeight_; }
+  // The general random generator, seeded with --seed (or the default seed) at FormCreate.
+  SystemRandom& Random() { return random_; }
+  // The transition of a kind (1..38) for a screen flip, with the game's rule pictures and the
+  // engine's generator; null outside 1..38 (or before FormCreate).
+  std::unique_ptr<TCustomWipe> CreateTransition(int kind, TCustomDIBX& target, TCustomDIBX& from, TCustomDIBX& to);
 
  private:
   void Checkpoint(const char* name);
@@ -141,6 +150,9 @@ class Engine : public InputSink {
   // The virtual file manager and the boxes it shows for missing disks.
   std::unique_ptr<DiskPrompter> diskPrompter_;
   std::unique_ptr<TVrFileManager> files_;
+  // The transitions' rule pictures, read through files_.
+  std::unique_ptr<FileRulePictures> rulePictures_;
+  SystemRandom random_;
   // slot: the variable collection and the system function manager (params).
   std::unique_ptr<TParamCollection> vars_;
   std::unique_ptr<TSysFuncMan> funcs_;

@@ -8,12 +8,14 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "graphics/wipe.h"
 #include "platform/native.h"
 #include "script/project_setting.h"
 #include "shell/engine.h"
 #include "shell/main_loop.h"
 #include "shell/window_layout.h"
 #include "support/game_folder.h"
+#include "support/picture_writers.h"
 #include "support/player_process.h"
 
 namespace vorn {
@@ -244,6 +246,44 @@ TEST(WindowLayout, CentringTruncatesTowardZero) {
   // A window larger than the area: -70.5 truncates to -70, not -71.
   const Point c = CentreInArea(0, 0, 499, 400, 640, 400);
   EXPECT_EQ(c.x, -70);
+}
+
+// Transitions made by the engine read rule pictures from the game and draw on the engine's
+// generator, which --seed seeds.
+TEST_F(EngineTest, TransitionsUseTheGamesRulePicturesAndTheSeededGenerator) {
+  const std::vector<uint8_t> bmp =
+      testing::MakeBmp({}, 2, 1, [](int x, int) { return x ? 0xFFFFFFu : 0u; });
+  std::FILE* f = std::fopen(folder_.File("rule.bmp").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(bmp.data(), 1, bmp.size(), f);
+  std::fclose(f);
+  std::string why;
+  EngineConfig config;
+  config.gameArgs = {folder_.Path()};
+  config.exeFolder = folder_.Path() + "/";
+  config.gameIniPath = folder_.File("game.ini");
+  config.seed = 1234;
+  Engine engine(CreateHeadlessPlatform({}, why), config);
+  engine.Start();
+  SystemRandom expect(1234);
+  EXPECT_EQ(engine.Random().Next(), expect.Next());
+
+  TDIBX target, from, to;
+  for (TDIBX* s : {&target, &from, &to}) s->SetSize(4, 2, 32);
+  to.Fill(0xFFFFFF);
+  auto wipe = engine.CreateTransition(19, target, from, to);
+  ASSERT_NE(wipe, nullptr);
+  wipe->SetDuration(512);
+  WipeArguments rest;
+  rest.ruleName = "RULE.BMP";
+  PrepareWipe(*wipe, rest);
+  wipe->SetElapsed(128);  // only the white rule pixels have begun: mask 127
+  wipe->Step();
+  EXPECT_EQ(target.GetPixel(0, 0), 0u);
+  EXPECT_EQ(target.GetPixel(1, 0), 0x7E7E7Eu);
+  EXPECT_EQ(target.GetPixel(3, 1), 0x7E7E7Eu);
+  EXPECT_EQ(engine.CreateTransition(39, target, from, to), nullptr);
+  engine.FinalizeEngine();
 }
 
 }  // namespace
