@@ -1,12 +1,12 @@
 // One step of every transition kind at 800x600 in 32 bits, each over a sweep of elapsed times
 // (so the mask kinds rebuild their mask at nearly every step). Every row reports the median
-// step ("median_us") and that median as a multiple of a memcpy of one frame measured in the
+// step in processor time ("median_us") and that median as a multiple of a memcpy of one frame measured in the
 // same run ("x_memcpy"). The last rows are a whole frame of a full-screen cross-fade as the
 // headless player runs it: both screen bases painted, the transition step, the presentation.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,25 +24,31 @@ namespace {
 constexpr int kW = 800, kH = 600;
 constexpr int32_t kDuration = 1000;
 
-using Clock = std::chrono::steady_clock;
+// The thread's processor time in microseconds: steps are timed by the work they do, so other
+// processes on a busy machine do not stretch them.
+double CpuMicros() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
+}
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// Median microseconds of a memcpy of one 32-bit frame, measured once per run.
+// Median processor microseconds of a memcpy of one 32-bit frame, measured once per run.
 double MemcpyMedianUs() {
   static const double median = [] {
     size_t bytes = size_t{kW} * kH * 4;
     std::vector<uint8_t> a(bytes, 1), b(bytes, 2);
     std::vector<double> times;
     for (int i = 0; i < 400; ++i) {
-      auto t0 = Clock::now();
+      const double t0 = CpuMicros();
       std::memcpy(a.data(), b.data(), bytes);
       benchmark::DoNotOptimize(a.data());
       benchmark::ClobberMemory();
-      times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+      times.push_back(CpuMicros() - t0);
     }
     return Median(times);
   }();
@@ -60,10 +66,10 @@ void Memcpy(benchmark::State& state) {
   std::vector<uint8_t> a(bytes, 1), b(bytes, 2);
   std::vector<double> times;
   for (auto _ : state) {
-    auto t0 = Clock::now();
+    const double t0 = CpuMicros();
     std::memcpy(a.data(), b.data(), bytes);
     benchmark::ClobberMemory();
-    times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    times.push_back(CpuMicros() - t0);
   }
   Report(state, times);
 }
@@ -97,10 +103,10 @@ void Step(benchmark::State& state) {
     // 37 is prime to the duration: the sweep visits every time once per 1000 steps.
     t = (t + 37) % kDuration;
     wipe->SetElapsed(t);
-    auto t0 = Clock::now();
+    const double t0 = CpuMicros();
     wipe->Step();
     benchmark::ClobberMemory();
-    times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    times.push_back(CpuMicros() - t0);
   }
   state.SetLabel(wipe->ClassName());
   Report(state, times);
@@ -125,7 +131,7 @@ void CrossFadeFrame(benchmark::State& state) {
   int32_t t = 0;
   for (auto _ : state) {
     t = (t + 37) % kDuration;
-    auto t0 = Clock::now();
+    const double t0 = CpuMicros();
     scene.from.FillRect(scene.from.Bounds(), 0x102030);
     scene.from.Draw(0, 0, false, false, false, picture0.Bounds(), picture0);
     scene.to.FillRect(scene.to.Bounds(), 0x302010);
@@ -136,7 +142,7 @@ void CrossFadeFrame(benchmark::State& state) {
       std::memcpy(screen.Row(y), scene.target.RowAddress(y), size_t{kW} * sizeof(uint32_t));
     platform->display->Present(screen);
     benchmark::ClobberMemory();
-    times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    times.push_back(CpuMicros() - t0);
   }
   Report(state, times);
 }

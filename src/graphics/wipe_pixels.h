@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "graphics/dibx.h"
 #include "graphics/pixel_format.h"
@@ -34,6 +35,21 @@ template <class F>
 const typename F::Pixel* ReadRow(const TCustomDIBX& s, int32_t y) {
   return reinterpret_cast<const typename F::Pixel*>(s.RowAddress(y));
 }
+
+// The row addresses of a picture, read once, for the kinds that sample rows in any order.
+template <class F>
+class PixelRows {
+ public:
+  PixelRows(const TCustomDIBX& s, int32_t rows) : rows_(static_cast<size_t>(std::max(rows, 0))) {
+    for (size_t y = 0; y < rows_.size(); ++y) rows_[y] = s.RowAddress(static_cast<int32_t>(y));
+  }
+  const typename F::Pixel* operator[](int64_t y) const {
+    return reinterpret_cast<const typename F::Pixel*>(rows_[static_cast<size_t>(y)]);
+  }
+
+ private:
+  std::vector<const uint8_t*> rows_;
+};
 
 // The width and height every one of the surfaces has (the pictures are normally the
 // target's size; a smaller one must not be read past its edge).

@@ -1,7 +1,9 @@
 // The mosaic, the ripple, the twisting slats and the crack.
 #include "graphics/wipe_warp.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "graphics/wipe_pixels.h"
@@ -90,29 +92,37 @@ void TWipeRipple::Render() {
   WithSharedFormat(target_, from_, to_, [&](auto f) {
     using F = decltype(f);
     using P = typename F::Pixel;
+    const PixelRows<F> toRows(to_, h);
     for (int32_t j = 0; j < quadH_; ++j) {
       const int32_t ys[2] = {h - quadH_ + j, quadH_ - 1 - j};
       P* d[2] = {WriteRow<F>(target_, ys[0]), WriteRow<F>(target_, ys[1])};
       const P* fr[2] = {ReadRow<F>(from_, ys[0]), ReadRow<F>(from_, ys[1])};
-      const P* tr[2] = {ReadRow<F>(to_, ys[0]), ReadRow<F>(to_, ys[1])};
-      for (int32_t i = 0; i < quadW_; ++i) {
+      const P* tr[2] = {toRows[ys[0]], toRows[ys[1]]};
+      // Along a quadrant row the distance only grows: `to` in place while it is below
+      // p - L + 1 (k < 0), the ring up to p, `from` beyond.
+      const int32_t* n = distance_.data() + static_cast<size_t>(j) * quadW_;
+      const int32_t inner = static_cast<int32_t>(std::lower_bound(n, n + quadW_, p - length + 1) - n);
+      const int32_t outer = static_cast<int32_t>(std::upper_bound(n, n + quadW_, p) - n);
+      auto copy = [&](const P* const* rows, int32_t i0, int32_t i1) {
+        if (i0 >= i1) return;
+        const size_t bytes = static_cast<size_t>(i1 - i0) * sizeof(P);
+        for (int v = 0; v < 2; ++v) {
+          std::memcpy(d[v] + (w - quadW_ + i0), rows[v] + (w - quadW_ + i0), bytes);
+          std::memcpy(d[v] + (quadW_ - i1), rows[v] + (quadW_ - i1), bytes);
+        }
+      };
+      copy(tr, 0, inner);
+      copy(fr, std::max(inner, outer), quadW_);
+      for (int32_t i = inner; i < outer; ++i) {
         const size_t c = static_cast<size_t>(j) * quadW_ + i;
         const int32_t xs[2] = {w - quadW_ + i, quadW_ - 1 - i};
-        const int64_t n = distance_[c];
-        const int64_t k = n + (length - 1) - p;
-        if (k > length - 1 || k < 0) {
-          // Outside the rings `from`; inside them `to`, in place.
-          for (int v = 0; v < 2; ++v)
-            for (int u = 0; u < 2; ++u) d[v][xs[u]] = (k < 0 ? tr : fr)[v][xs[u]];
-          continue;
-        }
-        const int64_t r = n + profile_[static_cast<size_t>(k)];
+        const int64_t r = n[i] + profile_[static_cast<size_t>(n[i] + (length - 1) - p)];
         const int64_t ox = (r * cos_[c] + roundX) >> 16, oy = (r * sin_[c] + roundY) >> 16;
         const int64_t sx[2] = {w - quadW_ + ox, quadW_ - 1 - ox}, sy[2] = {h - quadH_ + oy, quadH_ - 1 - oy};
         for (int v = 0; v < 2; ++v)
           for (int u = 0; u < 2; ++u) {
             const bool inside = sx[u] >= 0 && sx[u] < w && sy[v] >= 0 && sy[v] < h;
-            d[v][xs[u]] = inside ? ReadRow<F>(to_, static_cast<int32_t>(sy[v]))[sx[u]] : tr[v][xs[u]];
+            d[v][xs[u]] = inside ? toRows[sy[v]][sx[u]] : tr[v][xs[u]];
           }
       }
     }
@@ -122,43 +132,91 @@ void TWipeRipple::Render() {
 
 // ---- twist --------------------------------------------------------------------------------------
 
+namespace {
+
+// What one slat shows in a frame of the twist.
+struct Slat {
+  enum Kind : uint8_t { kFrom, kTo, kSqueezedFrom, kSqueezedTo, kBlack } kind = kFrom;
+  int64_t a0 = 0, size = 0;  // the squeezed picture's place along the slat
+  int64_t step = 0;          // 16.16 source positions per pixel of it
+
+  // The source position along the slat for a pixel at a, or -1 for black.
+  int64_t Source(int64_t a, int64_t across) const {
+    if (a < a0 || a >= a0 + size) return -1;
+    return std::min(((a - a0) * step) >> 16, across - 1);
+  }
+};
+
+}  // namespace
+
 void TWipeTwist::Render() {
   // Slat k of n turns at phi = 1.5 pi t / T - (k / n) pi / 2: from 0 to pi it shows `from`
   // squeezed to cos(phi) of its length (its back, `to`, once cos is negative) on black; past
   // pi it is done and shows `to`; before 0 it has not moved and shows `from`.
   const int32_t n = columns_ ? W() : H(), across = columns_ ? H() : W();
-  if (n <= 0 || across <= 0) return;
+  const TRect area = CommonArea(target_, from_, to_);
+  if (n <= 0 || across <= 0 || area.right != W() || area.bottom != H()) return;
   const double pi = std::numbers::pi, base = 1.5 * pi * Fraction();
-  auto slat = [&](int64_t i, int64_t a0, int64_t a1) {
-    auto c = [](int64_t v) { return static_cast<int32_t>(v); };
-    return columns_ ? TRect{c(i), c(a0), c(i + 1), c(a1)} : TRect{c(a0), c(i), c(a1), c(i + 1)};
-  };
-  int64_t done = -1;  // slats 0..done (in turning order) have finished
+  std::vector<Slat> slats(static_cast<size_t>(n));
   for (int32_t k = 0; k < n; ++k) {
     const double phi = base - (static_cast<double>(k) / n) * (pi / 2);
-    const int64_t i = reverse_ ? n - 1 - k : k;
+    Slat& slat = slats[static_cast<size_t>(reverse_ ? n - 1 - k : k)];
     if (phi >= pi) {
-      done = k;
-      continue;
+      slat.kind = Slat::kTo;
+    } else if (phi < 0) {
+      slat.kind = Slat::kFrom;
+    } else {
+      const int64_t len = RoundHalfEven(std::cos(phi) * across);
+      slat.size = len < 0 ? -len : len;
+      slat.kind = len == 0 ? Slat::kBlack : len > 0 ? Slat::kSqueezedFrom : Slat::kSqueezedTo;
+      slat.a0 = (across - slat.size) / 2;
+      if (slat.size > 0) slat.step = std::llround(static_cast<double>(across) * 65536.0 / static_cast<double>(slat.size));
     }
-    const TRect whole = slat(i, 0, across);
-    if (phi < 0) {
-      target_.Draw(whole.left, whole.top, false, false, false, whole, from_);
-      continue;
+  }
+  WithSharedFormat(target_, from_, to_, [&](auto f) {
+    using F = decltype(f);
+    using P = typename F::Pixel;
+    const size_t rowBytes = static_cast<size_t>(across) * sizeof(P);
+    if (!columns_) {
+      // Slats are rows: each row is one copy or one squeezed gather.
+      for (int32_t y = 0; y < n; ++y) {
+        const Slat& slat = slats[static_cast<size_t>(y)];
+        P* d = WriteRow<F>(target_, y);
+        if (slat.kind == Slat::kFrom || slat.kind == Slat::kTo) {
+          std::memcpy(d, ReadRow<F>(slat.kind == Slat::kFrom ? from_ : to_, y), rowBytes);
+          continue;
+        }
+        const P* s = ReadRow<F>(slat.kind == Slat::kSqueezedTo ? to_ : from_, y);
+        for (int32_t x = 0; x < across; ++x) {
+          const int64_t source = slat.Source(x, across);
+          d[x] = source < 0 ? P{0} : s[source];
+        }
+      }
+      return;
     }
-    target_.FillRect(whole, 0);
-    const int64_t len = RoundHalfEven(std::cos(phi) * across);
-    if (len == 0) continue;
-    const int64_t size = len > 0 ? len : -len;
-    const int64_t a0 = (across - size) / 2;
-    target_.StretchDraw(slat(i, a0, a0 + size), len > 0 ? from_ : to_, 255, false, false, false, whole);
-  }
-  if (done >= 0) {
-    const int64_t first = reverse_ ? n - 1 - done : 0, last = reverse_ ? n - 1 : done;
-    TRect r = columns_ ? TRect{static_cast<int32_t>(first), 0, static_cast<int32_t>(last + 1), across}
-                       : TRect{0, static_cast<int32_t>(first), across, static_cast<int32_t>(last + 1)};
-    target_.Draw(r.left, r.top, false, false, false, r, to_);
-  }
+    // Slats are columns: each target row takes, column by column, the pixel its slat shows;
+    // columns that show a picture in place are copied as runs.
+    const PixelRows<F> fromRows(from_, across), toRows(to_, across);
+    for (int32_t y = 0; y < across; ++y) {
+      P* d = WriteRow<F>(target_, y);
+      for (int32_t x = 0; x < n;) {
+        const Slat& slat = slats[static_cast<size_t>(x)];
+        if (slat.kind == Slat::kFrom || slat.kind == Slat::kTo) {
+          int32_t end = x + 1;
+          while (end < n && slats[static_cast<size_t>(end)].kind == slat.kind) ++end;
+          const P* s = (slat.kind == Slat::kFrom ? fromRows : toRows)[y];
+          std::memcpy(d + x, s + x, static_cast<size_t>(end - x) * sizeof(P));
+          x = end;
+          continue;
+        }
+        const int64_t source = slat.Source(y, across);
+        const auto& rows = slat.kind == Slat::kSqueezedTo ? toRows : fromRows;
+        d[x] = source < 0 ? P{0} : rows[source][x];
+        ++x;
+      }
+    }
+  });
+  target_.Unlock();
 }
 
 // ---- crack --------------------------------------------------------------------------------------

@@ -423,6 +423,21 @@ TEST(WipeSamples, RippleProfileHasFourTeeth) {
   for (int32_t v : dynamic_cast<TWipeRipple*>(flat.get())->Profile()) EXPECT_EQ(v, 0);
 }
 
+TEST(WipeSamples, RippleDisplacesTheRingOutwards) {
+  // 64 x 64: D = rnd(hypot(32, 32)) + L = 45 + 21, so with T = 66 the ring's front p = t.
+  // Pixel (42, 32) lies rnd(hypot(10.5, 0.5)) = 11 from the centre; at t = 23 its k = 11 +
+  // 20 - 23 = 8 takes profile 3, so it shows `to` 14 out along its direction: 14 x 10.5 /
+  // 10.51 = 13.98, column 32 + 13, and its mirror (21, 32) column 31 - 13.
+  WipeScene s(64, 64, 32);
+  s.to = PatternSurface(64, 64, 32, [](int x, int y) { return static_cast<uint32_t>(y * 256 + x); });
+  RunTo(24, s.target, s.from, s.to, 66, 23);
+  EXPECT_EQ(s.target.GetPixel(42, 32), 32u * 256 + 45);
+  EXPECT_EQ(s.target.GetPixel(21, 32), 32u * 256 + 18);
+  EXPECT_EQ(s.target.GetPixel(42, 31), 31u * 256 + 45);
+  EXPECT_EQ(s.target.GetPixel(33, 32), 32u * 256 + 33);  // n = 1 < p - 20: `to` in place
+  EXPECT_EQ(s.target.GetPixel(60, 32), s.from.GetPixel(60, 32));  // n = 28 > p: `from`
+}
+
 // The blurred pictures are made when first shown, so `to` as composed after the flip began
 // (components created in the same frame as the flip) is the one that appears.
 TEST(WipeSamples, BlurShowsTheNewPictureAsItIsWhenItAppears) {
