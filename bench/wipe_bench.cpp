@@ -6,8 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -24,13 +24,9 @@ namespace {
 constexpr int kW = 800, kH = 600;
 constexpr int32_t kDuration = 1000;
 
-// The thread's processor time in microseconds: steps are timed by the work they do, so other
-// processes on a busy machine do not stretch them.
-double CpuMicros() {
-  timespec ts;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
-}
+// The process's processor time in microseconds (the benchmark runs on one thread): steps
+// are timed by the work they do, so other processes on a busy machine do not stretch them.
+double CpuMicros() { return static_cast<double>(std::clock()) * 1e6 / CLOCKS_PER_SEC; }
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());

@@ -18,7 +18,9 @@ void BoxPass(uint16_t* data, int32_t n, ptrdiff_t stride, int32_t r, std::vector
   if (n <= 0) return;
   line.resize(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) line[static_cast<size_t>(i)] = data[i * stride];
-  auto at = [&](int64_t i) -> uint32_t { return line[static_cast<size_t>(std::clamp<int64_t>(i, 0, n - 1))]; };
+  auto at = [&](int64_t i) -> uint32_t {
+    return line[static_cast<size_t>(std::clamp<int64_t>(i, 0, n - 1))];
+  };
   const uint32_t count = static_cast<uint32_t>(2 * r + 1);
   uint32_t sum = 0;
   for (int64_t i = -r; i <= r; ++i) sum += at(i);
@@ -41,7 +43,8 @@ void BlurFormat(const TCustomDIBX& src, TDIBX& out, int32_t r) {
     const auto* s = reinterpret_cast<const typename F::Pixel*>(src.RowAddress(y));
     for (int32_t x = 0; x < w; ++x)
       for (int c = 0; c < 3; ++c)
-        planes[c * plane + static_cast<size_t>(y) * w + x] = static_cast<uint16_t>((uint32_t{s[x]} & masks[c]) >> shifts[c]);
+        planes[c * plane + static_cast<size_t>(y) * w + x] =
+            static_cast<uint16_t>((uint32_t{s[x]} & masks[c]) >> shifts[c]);
   }
   // The window never needs to be wider than the picture.
   const int32_t rx = std::min(r, w), ry = std::min(r, h);
@@ -57,7 +60,8 @@ void BlurFormat(const TCustomDIBX& src, TDIBX& out, int32_t r) {
     auto* d = reinterpret_cast<typename F::Pixel*>(out.PixelAddress(0, y));
     for (int32_t x = 0; x < w; ++x) {
       uint32_t v = 0;
-      for (int c = 0; c < 3; ++c) v |= (uint32_t{planes[c * plane + static_cast<size_t>(y) * w + x]} << shifts[c]) & masks[c];
+      for (int c = 0; c < 3; ++c)
+        v |= (uint32_t{planes[c * plane + static_cast<size_t>(y) * w + x]} << shifts[c]) & masks[c];
       d[x] = static_cast<typename F::Pixel>(v);
     }
   }
@@ -72,10 +76,17 @@ void BlurCopy(const TCustomDIBX& src, TDIBX& out, int32_t radius) {
   out.Draw(0, 0, false, false, false, src.Bounds(), src);
   if (radius <= 0) return;
   switch (src.BitCount()) {
-    case 15: BlurFormat<Fmt555>(src, out, radius); break;
-    case 16: BlurFormat<Fmt565>(src, out, radius); break;
-    case 32: BlurFormat<Fmt8888>(src, out, radius); break;
-    default: break;
+    case 15:
+      BlurFormat<Fmt555>(src, out, radius);
+      break;
+    case 16:
+      BlurFormat<Fmt565>(src, out, radius);
+      break;
+    case 32:
+      BlurFormat<Fmt8888>(src, out, radius);
+      break;
+    default:
+      break;
   }
 }
 

@@ -51,7 +51,9 @@ Run MonotoneRun(int64_t w, Test&& test) {
 template <class Inside>
 Run DiscRun(int64_t w, double cx, double reach, Inside&& inside) {
   // Held to the row before converting, so a far centre or a huge radius stays defined.
-  auto column = [&](double v) { return static_cast<int64_t>(std::clamp(v, -2.0, static_cast<double>(w) + 1)); };
+  auto column = [&](double v) {
+    return static_cast<int64_t>(std::clamp(v, -2.0, static_cast<double>(w) + 1));
+  };
   int64_t x0 = std::max<int64_t>(column(std::floor(cx - reach - 0.5)) - 1, 0);
   int64_t x1 = std::min<int64_t>(column(std::ceil(cx + reach - 0.5)) + 1, w - 1);
   while (x0 <= x1 && !inside(x0)) ++x0;
@@ -66,8 +68,8 @@ void FillRun(uint8_t* row, Run r, uint8_t value) {
 }  // namespace
 
 void FillSector(TDIBX& mask, double cx, double cy, double radius, double start, double sweep, uint8_t value) {
-  if (mask.BitCount() != 8 || mask.IsEmpty() || !(radius > 0) || !std::isfinite(start) || !std::isfinite(sweep) ||
-      !std::isfinite(cx) || !std::isfinite(cy))
+  if (mask.BitCount() != 8 || mask.IsEmpty() || !(radius > 0) || !std::isfinite(start) ||
+      !std::isfinite(sweep) || !std::isfinite(cx) || !std::isfinite(cy))
     return;
   if (sweep < 0) {
     start += sweep;
@@ -98,12 +100,24 @@ void FillSector(TDIBX& mask, double cx, double cy, double radius, double start, 
     if (whole) {
       FillRun(row, disc, value);
     } else if (!outside) {
-      const Run afterA = MonotoneRun(w, [&](int64_t x) { const double dx = dxOf(x); return Cross(a, dx, dy) >= -edge(dx); });
-      const Run beforeB = MonotoneRun(w, [&](int64_t x) { const double dx = dxOf(x); return Cross(b, dx, dy) <= edge(dx); });
+      const Run afterA = MonotoneRun(w, [&](int64_t x) {
+        const double dx = dxOf(x);
+        return Cross(a, dx, dy) >= -edge(dx);
+      });
+      const Run beforeB = MonotoneRun(w, [&](int64_t x) {
+        const double dx = dxOf(x);
+        return Cross(b, dx, dy) <= edge(dx);
+      });
       FillRun(row, Meet(disc, Meet(afterA, beforeB)), value);
     } else {
-      const Run pastB = MonotoneRun(w, [&](int64_t x) { const double dx = dxOf(x); return Cross(b, dx, dy) > edge(dx); });
-      const Run beforeA = MonotoneRun(w, [&](int64_t x) { const double dx = dxOf(x); return Cross(a, dx, dy) < -edge(dx); });
+      const Run pastB = MonotoneRun(w, [&](int64_t x) {
+        const double dx = dxOf(x);
+        return Cross(b, dx, dy) > edge(dx);
+      });
+      const Run beforeA = MonotoneRun(w, [&](int64_t x) {
+        const double dx = dxOf(x);
+        return Cross(a, dx, dy) < -edge(dx);
+      });
       const Run gap = Meet(pastB, beforeA);
       if (gap.Empty()) {
         FillRun(row, disc, value);
@@ -116,16 +130,19 @@ void FillSector(TDIBX& mask, double cx, double cy, double radius, double start, 
 }
 
 void FillDisc(TDIBX& mask, double cx, double cy, double radius, uint8_t value) {
-  if (mask.BitCount() != 8 || mask.IsEmpty() || !(radius > 0) || !std::isfinite(cx) || !std::isfinite(cy)) return;
+  if (mask.BitCount() != 8 || mask.IsEmpty() || !(radius > 0) || !std::isfinite(cx) || !std::isfinite(cy))
+    return;
   TDIBSurface& s = mask.Surface();
   const double r2 = radius * radius;
   for (int32_t y = 0; y < s.Height(); ++y) {
     const double dy = y + 0.5 - cy;
     if (dy * dy >= r2) continue;
-    FillRun(s.Row(y), DiscRun(s.Width(), cx, std::sqrt(r2 - dy * dy), [&](int64_t x) {
-              const double dx = static_cast<double>(x) + 0.5 - cx;
-              return dx * dx + dy * dy < r2;
-            }),
+    FillRun(s.Row(y),
+            DiscRun(s.Width(), cx, std::sqrt(r2 - dy * dy),
+                    [&](int64_t x) {
+                      const double dx = static_cast<double>(x) + 0.5 - cx;
+                      return dx * dx + dy * dy < r2;
+                    }),
             value);
   }
 }

@@ -11,7 +11,9 @@ namespace vorn {
 FileRulePictures::FileRulePictures(TVrFileManager& files, Decoder decode, Warn warn)
     : files_(files), decode_(std::move(decode)), warn_(std::move(warn)) {
   if (!decode_)
-    decode_ = [](Stream& stream, const std::string& name, TDIBSurface& out) { LoadPicture(out, stream, name); };
+    decode_ = [](Stream& stream, const std::string& name, TDIBSurface& out) {
+      LoadPicture(out, stream, name);
+    };
 }
 
 std::unique_ptr<TDIBSurface> FileRulePictures::LoadRulePicture(const std::string& name) {

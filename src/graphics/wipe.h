@@ -35,7 +35,8 @@ struct WipeServices {
 
 class TCustomWipe {
  public:
-  TCustomWipe(TCustomDIBX& target, TCustomDIBX& to, TCustomDIBX& from) : target_(target), to_(to), from_(from) {}
+  TCustomWipe(TCustomDIBX& target, TCustomDIBX& to, TCustomDIBX& from)
+      : target_(target), to_(to), from_(from) {}
   virtual ~TCustomWipe() = default;
   TCustomWipe(const TCustomWipe&) = delete;
   TCustomWipe& operator=(const TCustomWipe&) = delete;
@@ -88,7 +89,9 @@ class TCustomWipe {
   }
   // t / T and (T - t) / T as reals.
   double Fraction() const { return static_cast<double>(Now()) / static_cast<double>(Span()); }
-  double RemainingFraction() const { return static_cast<double>(Span() - Now()) / static_cast<double>(Span()); }
+  double RemainingFraction() const {
+    return static_cast<double>(Span() - Now()) / static_cast<double>(Span());
+  }
   int32_t W() const { return target_.Width(); }
   int32_t H() const { return target_.Height(); }
   SystemRandom& Random() { return services_.random ? *services_.random : ownRandom_; }
@@ -144,7 +147,7 @@ std::unique_ptr<TCustomWipe> StartWipe(int kind, TCustomDIBX& target, TCustomDIB
                                        const WipeArguments& args, const WipeServices& services = {});
 
 // Makes the transition of a kind (1..38), or null when the kind does not exist.
-using WipeFactory =
-    std::function<std::unique_ptr<TCustomWipe>(int kind, TCustomDIBX& target, TCustomDIBX& from, TCustomDIBX& to)>;
+using WipeFactory = std::function<std::unique_ptr<TCustomWipe>(int kind, TCustomDIBX& target,
+                                                               TCustomDIBX& from, TCustomDIBX& to)>;
 
 }  // namespace vorn

@@ -19,8 +19,10 @@ void ShadedCopy(TCustomDIBX& target, const TCustomDIBX& picture, int64_t g, bool
   target.Assign(picture);
   if (g <= 0) return;
   uint32_t grey = GreyPixel(target, static_cast<uint32_t>(std::min<int64_t>(g, 255)));
-  if (darken) target.SubColor(target.Bounds(), grey);
-  else target.AddColor(target.Bounds(), grey);
+  if (darken)
+    target.SubColor(target.Bounds(), grey);
+  else
+    target.AddColor(target.Bounds(), grey);
 }
 
 }  // namespace
@@ -33,15 +35,18 @@ void TWipeFade::Render() {
   // The offset shrinks from (param 0, param 1) to nothing: c = (T - t - 1) / T.
   const double c = static_cast<double>(Span() - Now() - 1) / static_cast<double>(Span());
   const int64_t x = RoundHalfEven(c * params_[0]), y = RoundHalfEven(c * params_[1]);
-  target_.DrawTranslucent(Wrap32(x), Wrap32(y), static_cast<int32_t>(alpha), false, false, false, to_.Bounds(), to_);
+  target_.DrawTranslucent(Wrap32(x), Wrap32(y), static_cast<int32_t>(alpha), false, false, false,
+                          to_.Bounds(), to_);
 }
 
 // ---- white, black, flash ----------------------------------------------------------------------
 
 void TWipeWhite::Render() {
   const int64_t a = Scale(511);
-  if (a < 256) ShadedCopy(target_, from_, a, Darkens());
-  else ShadedCopy(target_, to_, 511 - a, Darkens());
+  if (a < 256)
+    ShadedCopy(target_, from_, a, Darkens());
+  else
+    ShadedCopy(target_, to_, 511 - a, Darkens());
 }
 
 void TWipeFlash::Render() { ShadedCopy(target_, to_, 255 - Scale(255), false); }
@@ -86,10 +91,14 @@ void TWipeSpot::Render() {
       for (int32_t x = 0; x < area.right; ++x) {
         int64_t k = b - n[x];
         uint32_t v;
-        if (k < 0) v = from[x];
-        else if (k < 256) v = SatAddPx<F>(grey[static_cast<size_t>(k)], from[x]);
-        else if (k < 512) v = SatAddPx<F>(grey[static_cast<size_t>(511 - k)], to[x]);
-        else v = to[x];
+        if (k < 0)
+          v = from[x];
+        else if (k < 256)
+          v = SatAddPx<F>(grey[static_cast<size_t>(k)], from[x]);
+        else if (k < 512)
+          v = SatAddPx<F>(grey[static_cast<size_t>(511 - k)], to[x]);
+        else
+          v = to[x];
         d[x] = static_cast<typename F::Pixel>(v);
       }
     }
@@ -125,7 +134,8 @@ void TWipeBlurWhite::Render() {
   } else {
     target_.Assign(to_);
     const TDIBX& blurred = Blurred(true);
-    target_.DrawTranslucent(0, 0, static_cast<int32_t>(639 - b), false, false, false, blurred.Bounds(), blurred);
+    target_.DrawTranslucent(0, 0, static_cast<int32_t>(639 - b), false, false, false, blurred.Bounds(),
+                            blurred);
   }
 }
 

@@ -36,7 +36,8 @@ void TWipeMask::ClearMask() {
 void TWipeMask::FillMask(const TRect& rect, uint8_t value) {
   TRect r = Intersect(rect, mask_.Bounds());
   if (r.IsEmpty()) return;
-  for (int32_t y = r.top; y < r.bottom; ++y) std::memset(MaskRow(y) + r.left, value, static_cast<size_t>(r.Width()));
+  for (int32_t y = r.top; y < r.bottom; ++y)
+    std::memset(MaskRow(y) + r.left, value, static_cast<size_t>(r.Width()));
 }
 
 void TWipeMask::Render() {
@@ -46,9 +47,11 @@ void TWipeMask::Render() {
   const TDIBX* mask = &mask_;
   int32_t rows = mask_.Height();
   if (rows > 0 && rows < H()) {
-    if (tiled_.Width() != W() || tiled_.Height() != H() || tiled_.BitCount() != 8) tiled_.SetSize(W(), H(), 8);
+    if (tiled_.Width() != W() || tiled_.Height() != H() || tiled_.BitCount() != 8)
+      tiled_.SetSize(W(), H(), 8);
     size_t bytes = static_cast<size_t>(W());
-    for (int32_t y = 0; y < H(); ++y) std::memcpy(tiled_.Surface().Row(y), mask_.Surface().Row(y % rows), bytes);
+    for (int32_t y = 0; y < H(); ++y)
+      std::memcpy(tiled_.Surface().Row(y), mask_.Surface().Row(y % rows), bytes);
     mask = &tiled_;
   }
   target_.Draw(0, 0, false, false, false, from_.Bounds(), from_);
@@ -62,9 +65,7 @@ uint8_t SoftEdge(int64_t progress, int64_t order, int32_t softness) {
 
 // ---- column and row orders: blinds and curtains ----------------------------------------
 
-void TWipeOrderMask::SetParam(int index, int32_t value) {
-  TCustomWipe::SetParam(index, std::max(value, 1));
-}
+void TWipeOrderMask::SetParam(int index, int32_t value) { TCustomWipe::SetParam(index, std::max(value, 1)); }
 
 bool TWipeOrderMask::BuildMask() {
   int64_t p = Progress();
@@ -108,7 +109,9 @@ int64_t TWipeCurtainH::Order(int32_t i) const {
 int32_t TWipeGridBase::Columns() const {
   return static_cast<int32_t>((int64_t{W()} + params_[0] - 1) / params_[0]);
 }
-int32_t TWipeGridBase::Rows() const { return static_cast<int32_t>((int64_t{H()} + params_[0] - 1) / params_[0]); }
+int32_t TWipeGridBase::Rows() const {
+  return static_cast<int32_t>((int64_t{H()} + params_[0] - 1) / params_[0]);
+}
 
 bool TWipeGridBase::BuildMask() {
   const int64_t cell = params_[0], soft = params_[1];
@@ -148,7 +151,9 @@ int64_t TWipeGrid::LastOrder() const {
   return RoundHalfEven(std::sqrt(static_cast<long double>(r * r + c * c))) + 1;
 }
 
-int64_t TWipeGridH::CellOrder(int32_t column, int32_t) const { return reverse_ ? Columns() - 1 - column : column; }
+int64_t TWipeGridH::CellOrder(int32_t column, int32_t) const {
+  return reverse_ ? Columns() - 1 - column : column;
+}
 int64_t TWipeGridV::CellOrder(int32_t, int32_t row) const { return reverse_ ? Rows() - 1 - row : row; }
 
 // ---- dither ---------------------------------------------------------------------------------
@@ -171,7 +176,8 @@ bool TWipeDither::BuildMask() {
   for (int32_t y = 0; y < mask_.Height(); ++y) {
     uint8_t* row = MaskRow(y);
     const uint8_t* pattern = tile.data() + (y & 63) * 64;
-    for (int32_t x = 0; x < W(); x += 64) std::memcpy(row + x, pattern, static_cast<size_t>(std::min(64, W() - x)));
+    for (int32_t x = 0; x < W(); x += 64)
+      std::memcpy(row + x, pattern, static_cast<size_t>(std::min(64, W() - x)));
   }
   return true;
 }

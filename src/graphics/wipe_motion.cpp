@@ -110,8 +110,10 @@ void TWipeZoomin::Render() {
   const double k = first ? 1 - u : u - 1, m = first ? u : 2 - u;
   const TCustomDIBX& picture = first ? from_ : to_;
   const int64_t w = W(), h = H();
-  const int64_t sw = std::clamp<int64_t>(RoundHalfEven(static_cast<double>(w) * k), 1, std::max<int64_t>(w, 1));
-  const int64_t sh = std::clamp<int64_t>(RoundHalfEven(static_cast<double>(h) * k), 1, std::max<int64_t>(h, 1));
+  const int64_t sw =
+      std::clamp<int64_t>(RoundHalfEven(static_cast<double>(w) * k), 1, std::max<int64_t>(w, 1));
+  const int64_t sh =
+      std::clamp<int64_t>(RoundHalfEven(static_cast<double>(h) * k), 1, std::max<int64_t>(h, 1));
   // The source rectangle is centred on a point that moves from the middle to (param 0,
   // param 1) and back, and kept inside the picture.
   const int64_t cx = w / 2 + RoundHalfEven(static_cast<double>(params_[0] - w / 2) * m);

@@ -20,10 +20,17 @@ bool WithSharedFormat(const TCustomDIBX& a, const TCustomDIBX& b, const TCustomD
   int bits = a.BitCount();
   if (b.BitCount() != bits || c.BitCount() != bits) return false;
   switch (bits) {
-    case 15: fn(Fmt555{}); return true;
-    case 16: fn(Fmt565{}); return true;
-    case 32: fn(Fmt8888{}); return true;
-    default: return false;
+    case 15:
+      fn(Fmt555{});
+      return true;
+    case 16:
+      fn(Fmt565{});
+      return true;
+    case 32:
+      fn(Fmt8888{});
+      return true;
+    default:
+      return false;
   }
 }
 

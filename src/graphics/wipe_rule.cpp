@@ -10,7 +10,9 @@ using namespace wipe_detail;
 namespace {
 
 // The grey a colour shows (BT.601 weights in 8.8 fixed point; a grey keeps its value).
-uint8_t Luma(uint32_t r, uint32_t g, uint32_t b) { return static_cast<uint8_t>((77 * r + 151 * g + 28 * b + 128) >> 8); }
+uint8_t Luma(uint32_t r, uint32_t g, uint32_t b) {
+  return static_cast<uint8_t>((77 * r + 151 * g + 28 * b + 128) >> 8);
+}
 
 }  // namespace
 
@@ -33,8 +35,8 @@ std::vector<uint8_t> GreyValues(const TDIBSurface& picture) {
   return out;
 }
 
-std::vector<uint8_t> LoadRuleValues(RulePictureSource* rules, const std::string& name, int32_t width, int32_t height,
-                                    bool reverse) {
+std::vector<uint8_t> LoadRuleValues(RulePictureSource* rules, const std::string& name, int32_t width,
+                                    int32_t height, bool reverse) {
   const size_t w = static_cast<size_t>(std::max(width, 0)), h = static_cast<size_t>(std::max(height, 0));
   std::vector<uint8_t> out(w * h, 255);
   if (!rules || name.empty() || out.empty()) return out;
@@ -63,7 +65,8 @@ bool TWipeShadow::BuildMask() {
   const int64_t q = Scale(512);
   if (!Advance(q)) return false;
   std::array<uint8_t, 256> level{};
-  for (int64_t r = 0; r < 256; ++r) level[static_cast<size_t>(r)] = static_cast<uint8_t>(std::clamp<int64_t>(q + r - 256, 0, 255));
+  for (int64_t r = 0; r < 256; ++r)
+    level[static_cast<size_t>(r)] = static_cast<uint8_t>(std::clamp<int64_t>(q + r - 256, 0, 255));
   const size_t w = static_cast<size_t>(W());
   if (rule_.size() < w * static_cast<size_t>(mask_.Height())) return true;
   for (int32_t y = 0; y < mask_.Height(); ++y) {
@@ -83,7 +86,8 @@ void TWipeShadowWhite::Render() {
   // 255 `from` is brightened by v, from 256 `to` by 511 - v (darkened for the black kind).
   const int64_t q = Scale(768);
   std::array<uint16_t, 256> level{};
-  for (int64_t r = 0; r < 256; ++r) level[static_cast<size_t>(r)] = static_cast<uint16_t>(std::clamp<int64_t>(q + r - 256, 0, 511));
+  for (int64_t r = 0; r < 256; ++r)
+    level[static_cast<size_t>(r)] = static_cast<uint16_t>(std::clamp<int64_t>(q + r - 256, 0, 511));
   const std::array<uint32_t, 256> grey = GreyPixels(target_);
   const bool darken = Darkens();
   const TRect area = CommonArea(target_, from_, to_);
@@ -98,7 +102,8 @@ void TWipeShadowWhite::Render() {
       const uint8_t* rule = rule_.data() + static_cast<size_t>(y) * w;
       for (int32_t x = 0; x < area.right; ++x) {
         uint32_t v = level[rule[x]];
-        d[x] = static_cast<typename F::Pixel>(v <= 255 ? Shade<F>(a[x], grey[v], darken) : Shade<F>(b[x], grey[511 - v], darken));
+        d[x] = static_cast<typename F::Pixel>(v <= 255 ? Shade<F>(a[x], grey[v], darken)
+                                                       : Shade<F>(b[x], grey[511 - v], darken));
       }
     }
   });

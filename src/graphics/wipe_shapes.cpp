@@ -131,7 +131,8 @@ void TWipeBlockCoil::ListBlocks(int32_t s) {
 
 void TWipeBlockRandom::ListBlocks(int32_t s) {
   for (int32_t y = 0; y < H(); y += s)
-    for (int32_t x = 0; x < W(); x += s) blocks_.push_back({x, y, std::min(x + s, W()), std::min(y + s, H())});
+    for (int32_t x = 0; x < W(); x += s)
+      blocks_.push_back({x, y, std::min(x + s, W()), std::min(y + s, H())});
   // Fisher-Yates with the engine's generator.
   for (size_t i = blocks_.size(); i > 1; --i)
     std::swap(blocks_[i - 1], blocks_[Random().Below(static_cast<uint32_t>(i))]);

@@ -170,7 +170,8 @@ void TWipeTwist::Render() {
       slat.size = len < 0 ? -len : len;
       slat.kind = len == 0 ? Slat::kBlack : len > 0 ? Slat::kSqueezedFrom : Slat::kSqueezedTo;
       slat.a0 = (across - slat.size) / 2;
-      if (slat.size > 0) slat.step = std::llround(static_cast<double>(across) * 65536.0 / static_cast<double>(slat.size));
+      if (slat.size > 0)
+        slat.step = std::llround(static_cast<double>(across) * 65536.0 / static_cast<double>(slat.size));
     }
   }
   WithSharedFormat(target_, from_, to_, [&](auto f) {
@@ -228,7 +229,8 @@ int64_t FallAt(int64_t a) { return (5 * a * a - 1500 * a) / 1000; }
 
 }  // namespace
 
-TWipeCrack::TWipeCrack(TCustomDIBX& target, TCustomDIBX& to, TCustomDIBX& from) : TCustomWipe(target, to, from) {
+TWipeCrack::TWipeCrack(TCustomDIBX& target, TCustomDIBX& to, TCustomDIBX& from)
+    : TCustomWipe(target, to, from) {
   ComputeFallTime();
 }
 
@@ -258,7 +260,8 @@ void TWipeCrack::BuildTiles() {
   tiles_.clear();
   for (int32_t row = 0; int64_t{row} * side < H(); ++row)
     for (int32_t column = 0; int64_t{column} * side < W(); ++column) tiles_.push_back({column, row, 0, 0});
-  for (size_t i = tiles_.size(); i > 1; --i) std::swap(tiles_[i - 1], tiles_[Random().Below(static_cast<uint32_t>(i))]);
+  for (size_t i = tiles_.size(); i > 1; --i)
+    std::swap(tiles_[i - 1], tiles_[Random().Below(static_cast<uint32_t>(i))]);
   for (TWipeCrackDraw& tile : tiles_) tile.drift = static_cast<int32_t>(Random().Below(200)) - 100;
 }
 

@@ -36,8 +36,8 @@ TEST(MaskShapes, SectorsCoverTheirShareOfTheTurn) {
     double start, sweep;
     int expect;  // of 16 x 16 pixels
   } cases[] = {
-      {0, 0, 0},           {0, pi / 2, 64},     {pi / 2, pi / 2, 64}, {0, pi, 128},   {-pi / 2, pi, 128},
-      {0, 1.5 * pi, 192},  {0, 2 * pi, 256},    {0, 7, 256},          {0, -pi / 2, 64}, {pi, -1.5 * pi, 192},
+      {0, 0, 0},          {0, pi / 2, 64},  {pi / 2, pi / 2, 64}, {0, pi, 128},     {-pi / 2, pi, 128},
+      {0, 1.5 * pi, 192}, {0, 2 * pi, 256}, {0, 7, 256},          {0, -pi / 2, 64}, {pi, -1.5 * pi, 192},
   };
   for (const Case& c : cases) {
     TDIBX m = Mask(16, 16);

@@ -65,11 +65,10 @@ TEST(WipeFlip, ParameterRulesOfTheKinds) {
     int kind, index;
     int32_t value, stored;
   } cases[] = {
-      {8, 0, 1, 2},      {8, 1, 0, 1},     {11, 0, -9, 2},  {36, 1, -3, 1},  // masks: 2 and 1 at least
-      {2, 0, 0, 1},      {2, 1, -4, 1},    {5, 0, 1, 1},                     // blinds, curtains: 1
-      {29, 1, -7, 0},    {29, 0, 3, 3},                                      // crack: param 1 not below 0
-      {1, 0, -40, -40},  {24, 0, -2, -2},  {22, 1, 9, 9},
-      {31, 0, 1, 2},                                                         // a mask kind as well
+      {8, 0, 1, 2},     {8, 1, 0, 1},    {11, 0, -9, 2}, {36, 1, -3, 1},  // masks: 2 and 1 at least
+      {2, 0, 0, 1},     {2, 1, -4, 1},   {5, 0, 1, 1},                    // blinds, curtains: 1
+      {29, 1, -7, 0},   {29, 0, 3, 3},                                    // crack: param 1 not below 0
+      {1, 0, -40, -40}, {24, 0, -2, -2}, {22, 1, 9, 9},  {31, 0, 1, 2},   // a mask kind as well
   };
   for (const Case& c : cases) {
     auto wipe = CreateWipe(c.kind, s.target, s.from, s.to);

@@ -28,19 +28,19 @@ struct KindRow {
 
 // Mask kinds keep param 0 at 2 and param 1 at 1 or more; blinds and curtains at 1 or more.
 const KindRow kKinds[] = {
-    {1, "TWipeFade", 0, 0},         {2, "TWipeBlindH", 20, 1},     {3, "TWipeBlindV", 20, 1},
-    {4, "TWipeCurtainH", 30, 1},    {5, "TWipeCurtainV", 30, 1},   {6, "TWipeScrollH", 0, 0},
-    {7, "TWipeScrollV", 0, 0},      {8, "TWipeGrid", 80, 30},      {9, "TWipeGridH", 80, 30},
-    {10, "TWipeGridV", 80, 30},     {11, "TWipeDither", 2, 1},     {12, "TWipeWhite", 0, 0},
-    {13, "TWipeBlack", 0, 0},       {14, "TWipeFlash", 0, 0},      {15, "TWipeMosaic", 0, 0},
-    {16, "TWipeSudareH", 0, 0},     {17, "TWipeSudareV", 0, 0},    {18, "TWipeSpot", 0, 0},
-    {19, "TWipeShadow", 2, 1},      {20, "TWipeShadowWhite", 0, 0}, {21, "TWipeShadowBlack", 0, 0},
-    {22, "TWipeSmall", 0, 0},       {23, "TWipeBig", 0, 0},        {24, "TWipeRipple", 5, 0},
-    {25, "TWipeBlurWhite", 0, 0},   {26, "TWipeBlurBlack", 0, 0},  {27, "TWipeTwistH", 0, 0},
-    {28, "TWipeTwistV", 0, 0},      {29, "TWipeCrack", 64, 3},     {30, "TWipeZoomin", 0, 0},
-    {31, "TWipeClockhand", 2, 1},   {32, "TWipeRubberH", 0, 0},    {33, "TWipeRubberV", 0, 0},
-    {34, "TWipeFan", 2, 1},         {35, "TWipeWFan", 2, 1},       {36, "TWipeCircle", 2, 1},
-    {37, "TWipeBlockCoil", 60, 1},  {38, "TWipeBlockRandom", 60, 1},
+    {1, "TWipeFade", 0, 0},        {2, "TWipeBlindH", 20, 1},       {3, "TWipeBlindV", 20, 1},
+    {4, "TWipeCurtainH", 30, 1},   {5, "TWipeCurtainV", 30, 1},     {6, "TWipeScrollH", 0, 0},
+    {7, "TWipeScrollV", 0, 0},     {8, "TWipeGrid", 80, 30},        {9, "TWipeGridH", 80, 30},
+    {10, "TWipeGridV", 80, 30},    {11, "TWipeDither", 2, 1},       {12, "TWipeWhite", 0, 0},
+    {13, "TWipeBlack", 0, 0},      {14, "TWipeFlash", 0, 0},        {15, "TWipeMosaic", 0, 0},
+    {16, "TWipeSudareH", 0, 0},    {17, "TWipeSudareV", 0, 0},      {18, "TWipeSpot", 0, 0},
+    {19, "TWipeShadow", 2, 1},     {20, "TWipeShadowWhite", 0, 0},  {21, "TWipeShadowBlack", 0, 0},
+    {22, "TWipeSmall", 0, 0},      {23, "TWipeBig", 0, 0},          {24, "TWipeRipple", 5, 0},
+    {25, "TWipeBlurWhite", 0, 0},  {26, "TWipeBlurBlack", 0, 0},    {27, "TWipeTwistH", 0, 0},
+    {28, "TWipeTwistV", 0, 0},     {29, "TWipeCrack", 64, 3},       {30, "TWipeZoomin", 0, 0},
+    {31, "TWipeClockhand", 2, 1},  {32, "TWipeRubberH", 0, 0},      {33, "TWipeRubberV", 0, 0},
+    {34, "TWipeFan", 2, 1},        {35, "TWipeWFan", 2, 1},         {36, "TWipeCircle", 2, 1},
+    {37, "TWipeBlockCoil", 60, 1}, {38, "TWipeBlockRandom", 60, 1},
 };
 
 constexpr int kDepths[] = {32, 16, 15};
@@ -70,7 +70,8 @@ TEST(WipeKinds, FactoryMakesEachKindWithItsDefaults) {
     EXPECT_EQ(wipe->GetParam(2), 0);
     EXPECT_FALSE(wipe->Prepared());
   }
-  for (int kind : {0, -1, 39, 1000, INT_MIN}) EXPECT_EQ(CreateWipe(kind, s.target, s.from, s.to), nullptr) << kind;
+  for (int kind : {0, -1, 39, 1000, INT_MIN})
+    EXPECT_EQ(CreateWipe(kind, s.target, s.from, s.to), nullptr) << kind;
   WipeArguments args;
   EXPECT_EQ(StartWipe(39, s.target, s.from, s.to, args), nullptr);
 }
@@ -107,7 +108,8 @@ TEST(WipeKinds, TimeZeroOfKindsWithTheirOwnStart) {
       WipeScene s(64, 64, bits);
       Start(15, s, 1000)->Step();
       for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) ASSERT_EQ(s.target.GetPixel(x, y), s.from.GetPixel(x / 4 * 4, y / 4 * 4));
+        for (int x = 0; x < 64; ++x)
+          ASSERT_EQ(s.target.GetPixel(x, y), s.from.GetPixel(x / 4 * 4, y / 4 * 4));
     }
     {  // Small draws `from` over `to`, at zoom and opacity rnd(255 x 99 / 100) = 252.
       WipeScene s(64, 48, bits);
@@ -162,7 +164,9 @@ TEST(WipeKinds, TheEndDrawsNothingAndTheFormulaEndsOnTheNewPicture) {
         }
         wipe->SetElapsed(700);
         wipe->DrawFrame();
-        if (!kEndsOwnWay.count(row.kind)) EXPECT_EQ(FirstDifference(s.target, s.to), "");
+        if (!kEndsOwnWay.count(row.kind)) {
+          EXPECT_EQ(FirstDifference(s.target, s.to), "");
+        }
       }
 }
 
@@ -198,7 +202,8 @@ TEST(WipeKinds, ADurationOfZeroOrLessFinishesAtOnce) {
 // Every kind on screens smaller than any of them assumes (cells, blocks and tiles of 10 to 80
 // pixels, the ripple's teeth of a twelfth of the screen), at every time, both ways.
 TEST(WipeKinds, TinyAndEmptyScreensRunEveryKind) {
-  const std::pair<int, int> sizes[] = {{0, 0}, {0, 5}, {5, 0}, {1, 1}, {1, 7}, {7, 1}, {2, 3}, {9, 9}, {11, 13}};
+  const std::pair<int, int> sizes[] = {{0, 0}, {0, 5}, {5, 0}, {1, 1},  {1, 7},
+                                       {7, 1}, {2, 3}, {9, 9}, {11, 13}};
   for (auto [w, h] : sizes)
     for (const KindRow& row : kKinds)
       for (bool reverse : {false, true}) {
@@ -210,7 +215,9 @@ TEST(WipeKinds, TinyAndEmptyScreensRunEveryKind) {
           wipe->Step();
         }
         DrawAt(*wipe, 97);
-        if (!kEndsOwnWay.count(row.kind)) EXPECT_EQ(FirstDifference(s.target, s.to), "");
+        if (!kEndsOwnWay.count(row.kind)) {
+          EXPECT_EQ(FirstDifference(s.target, s.to), "");
+        }
       }
 }
 
@@ -230,7 +237,26 @@ TEST(WipeKinds, ExtremeParametersAndTimes) {
         wipe->SetElapsed(t);
         EXPECT_FALSE(wipe->Step());
       }
-      if (auto* mask = dynamic_cast<TWipeMask*>(wipe.get())) EXPECT_LE(mask->Mask().Height(), 64);
+      if (auto* mask = dynamic_cast<TWipeMask*>(wipe.get())) {
+        EXPECT_LE(mask->Mask().Height(), 64);
+      }
+    }
+}
+
+// Pictures smaller than the screen, and screens of a palette depth, which no kind draws
+// natively: every kind runs through every time without reading past an edge.
+TEST(WipeKinds, SmallerPicturesAndPaletteScreens) {
+  for (const KindRow& row : kKinds)
+    for (int bits : {32, 8}) {
+      SCOPED_TRACE(std::string(row.name) + " " + std::to_string(bits));
+      WipeScene s(40, 30, bits);
+      s.from.SetSize(17, 30, bits);
+      s.to.SetSize(40, 9, bits);
+      auto wipe = Start(row.kind, s, 300);
+      for (int32_t t = 0; t <= 300; t += 7) {
+        wipe->SetElapsed(t);
+        wipe->Step();
+      }
     }
 }
 
@@ -243,7 +269,9 @@ TEST(WipeKinds, StepPreparesATransitionNobodyPrepared) {
     wipe->SetElapsed(100);
     wipe->DrawFrame();
     EXPECT_TRUE(wipe->Prepared());
-    if (!kEndsOwnWay.count(row.kind)) EXPECT_EQ(FirstDifference(s.target, s.to), "");
+    if (!kEndsOwnWay.count(row.kind)) {
+      EXPECT_EQ(FirstDifference(s.target, s.to), "");
+    }
   }
 }
 
@@ -260,7 +288,9 @@ TEST(WipeKinds, ATargetThatChangesSizeIsPreparedAgain) {
     s.to.SetSize(50, 40, 32);
     s.to.Assign(bigger.to);
     DrawAt(*wipe, 100);
-    if (!kEndsOwnWay.count(row.kind)) EXPECT_EQ(FirstDifference(s.target, s.to), "");
+    if (!kEndsOwnWay.count(row.kind)) {
+      EXPECT_EQ(FirstDifference(s.target, s.to), "");
+    }
   }
 }
 
@@ -291,10 +321,12 @@ std::vector<bool> StartedCells(const TDIBX& frame, const TDIBX& from) {
 TEST(WipeKinds, ReverseMirrorsTheForwardRun) {
   // Sizes are multiples of the slat and cell sizes the rows use.
   const MirrorRow rows[] = {
-      {2, Mirror::kHorizontal, 8, false},  {3, Mirror::kVertical, 8, false},   {4, Mirror::kHorizontal, 8, false},
-      {5, Mirror::kVertical, 8, false},    {6, Mirror::kHorizontal, 0, false}, {7, Mirror::kVertical, 0, false},
-      {8, Mirror::kBoth, 8, true},         {9, Mirror::kHorizontal, 8, true},  {10, Mirror::kVertical, 8, true},
-      {16, Mirror::kHorizontal, 0, false}, {17, Mirror::kVertical, 0, false},  {27, Mirror::kVertical, 0, false},
+      {2, Mirror::kHorizontal, 8, false},  {3, Mirror::kVertical, 8, false},
+      {4, Mirror::kHorizontal, 8, false},  {5, Mirror::kVertical, 8, false},
+      {6, Mirror::kHorizontal, 0, false},  {7, Mirror::kVertical, 0, false},
+      {8, Mirror::kBoth, 8, true},         {9, Mirror::kHorizontal, 8, true},
+      {10, Mirror::kVertical, 8, true},    {16, Mirror::kHorizontal, 0, false},
+      {17, Mirror::kVertical, 0, false},   {27, Mirror::kVertical, 0, false},
       {28, Mirror::kHorizontal, 0, false}, {31, Mirror::kHorizontal, 0, false},
   };
   for (int bits : {32, 16})
@@ -313,8 +345,10 @@ TEST(WipeKinds, ReverseMirrorsTheForwardRun) {
         DrawAt(*a, t);
         DrawAt(*b, t);
         TDIBX mirrored = Mirrored(fwd.target, row.how);
-        if (row.cells) ASSERT_EQ(StartedCells(mirrored, rev.from), StartedCells(rev.target, rev.from)) << "t " << t;
-        else ASSERT_EQ(FirstDifference(mirrored, rev.target), "") << "t " << t;
+        if (row.cells)
+          ASSERT_EQ(StartedCells(mirrored, rev.from), StartedCells(rev.target, rev.from)) << "t " << t;
+        else
+          ASSERT_EQ(FirstDifference(mirrored, rev.target), "") << "t " << t;
       }
     }
 }

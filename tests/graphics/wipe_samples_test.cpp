@@ -29,8 +29,8 @@ struct PlainScene {
   TDIBX target, from, to;
 };
 
-std::unique_ptr<TCustomWipe> RunTo(int kind, TDIBX& target, TDIBX& from, TDIBX& to, int32_t duration, int32_t t,
-                                 WipeArguments args = {}, const WipeServices& services = {}) {
+std::unique_ptr<TCustomWipe> RunTo(int kind, TDIBX& target, TDIBX& from, TDIBX& to, int32_t duration,
+                                   int32_t t, WipeArguments args = {}, const WipeServices& services = {}) {
   args.duration = duration;
   auto wipe = StartWipe(kind, target, from, to, args, services);
   wipe->SetElapsed(t);
@@ -130,9 +130,9 @@ TEST(WipeSamples, GridGrowsCentredSquaresByDistanceFromTheCorner) {
   struct Sample {
     int x, y;
     uint32_t pixel;
-  } samples[] = {{20, 20, c127}, {59, 59, c127}, {19, 20, 0}, {60, 59, 0},  {105, 25, c93},
-                 {133, 53, c93}, {104, 25, 0},   {134, 53, 0}, {25, 105, c93}, {105, 105, c93},
-                 {135, 135, 0}};
+  } samples[] = {{20, 20, c127}, {59, 59, c127},  {19, 20, 0},  {60, 59, 0},
+                 {105, 25, c93}, {133, 53, c93},  {104, 25, 0}, {134, 53, 0},
+                 {25, 105, c93}, {105, 105, c93}, {135, 135, 0}};
   for (const Sample& p : samples) EXPECT_EQ(s.target.GetPixel(p.x, p.y), p.pixel) << p.x << "," << p.y;
   EXPECT_FALSE(dynamic_cast<TWipeMask*>(wipe.get())->TwoLevel());
   // At the end the far corner's cell is whole (d = 30: side 80 at inset 0, value 255).
@@ -434,7 +434,7 @@ TEST(WipeSamples, RippleDisplacesTheRingOutwards) {
   EXPECT_EQ(s.target.GetPixel(42, 32), 32u * 256 + 45);
   EXPECT_EQ(s.target.GetPixel(21, 32), 32u * 256 + 18);
   EXPECT_EQ(s.target.GetPixel(42, 31), 31u * 256 + 45);
-  EXPECT_EQ(s.target.GetPixel(33, 32), 32u * 256 + 33);  // n = 1 < p - 20: `to` in place
+  EXPECT_EQ(s.target.GetPixel(33, 32), 32u * 256 + 33);           // n = 1 < p - 20: `to` in place
   EXPECT_EQ(s.target.GetPixel(60, 32), s.from.GetPixel(60, 32));  // n = 28 > p: `from`
 }
 
