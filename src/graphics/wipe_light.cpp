@@ -75,35 +75,14 @@ void TWipeSpot::BuildDistances() {
 
 void TWipeSpot::Render() {
   // With b = t x R div T and the pixel's distance n: before the ring `from`; in its first 256
-  // steps `from` brightened by b - n; in the next 256 `to` brightened by n + 511 - b; then `to`.
+  // steps `from` brightened by b - n; in the next 256 `to` brightened by n + 511 - b; then `to`:
+  // the light ramp at level b - n, held to 0..511.
   const int64_t b = Scale(range_);
-  const std::array<uint32_t, 256> grey = GreyPixels(target_);
-  const TRect area = CommonArea(target_, from_, to_);
   const size_t w = static_cast<size_t>(W());
   if (distance_.size() < w * static_cast<size_t>(H())) return;
-  WithSharedFormat(target_, from_, to_, [&](auto f) {
-    using F = decltype(f);
-    for (int32_t y = 0; y < area.bottom; ++y) {
-      auto* d = WriteRow<F>(target_, y);
-      const auto* from = ReadRow<F>(from_, y);
-      const auto* to = ReadRow<F>(to_, y);
-      const int32_t* n = distance_.data() + static_cast<size_t>(y) * w;
-      for (int32_t x = 0; x < area.right; ++x) {
-        int64_t k = b - n[x];
-        uint32_t v;
-        if (k < 0)
-          v = from[x];
-        else if (k < 256)
-          v = SatAddPx<F>(grey[static_cast<size_t>(k)], from[x]);
-        else if (k < 512)
-          v = SatAddPx<F>(grey[static_cast<size_t>(511 - k)], to[x]);
-        else
-          v = to[x];
-        d[x] = static_cast<typename F::Pixel>(v);
-      }
-    }
+  LightRamp(target_, from_, to_, false, [&](int32_t x, int32_t y) {
+    return static_cast<uint32_t>(std::clamp<int64_t>(b - distance_[static_cast<size_t>(y) * w + x], 0, 511));
   });
-  target_.Unlock();
 }
 
 // ---- blurs ------------------------------------------------------------------------------------

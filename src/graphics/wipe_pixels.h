@@ -82,4 +82,28 @@ inline uint32_t Shade(uint32_t pixel, uint32_t grey, bool darken) {
   return darken ? SatSubPx<F>(grey, pixel) : SatAddPx<F>(grey, pixel);
 }
 
+// The ramp through white (or black) of the spot and the rule kinds: each pixel has a level v
+// of 0..511; up to 255 it shows `from` brightened (darkened) by v, from 256 `to` by 511 - v.
+// level(x, y) gives the level; only the area all three surfaces cover is drawn.
+template <class Level>
+void LightRamp(TCustomDIBX& target, const TCustomDIBX& from, const TCustomDIBX& to, bool darken,
+               Level&& level) {
+  const std::array<uint32_t, 256> grey = GreyPixels(target);
+  const TRect area = CommonArea(target, from, to);
+  WithSharedFormat(target, from, to, [&](auto f) {
+    using F = decltype(f);
+    for (int32_t y = 0; y < area.bottom; ++y) {
+      auto* d = WriteRow<F>(target, y);
+      const auto* a = ReadRow<F>(from, y);
+      const auto* b = ReadRow<F>(to, y);
+      for (int32_t x = 0; x < area.right; ++x) {
+        const uint32_t v = level(x, y);
+        d[x] = static_cast<typename F::Pixel>(v <= 255 ? Shade<F>(a[x], grey[v], darken)
+                                                       : Shade<F>(b[x], grey[511 - v], darken));
+      }
+    }
+  });
+  target.Unlock();
+}
+
 }  // namespace vorn::wipe_detail

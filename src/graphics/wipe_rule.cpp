@@ -82,32 +82,16 @@ bool TWipeShadow::BuildMask() {
 void TWipeShadowWhite::PrepareKind() { rule_ = LoadRuleValues(Rules(), ruleName_, W(), H(), reverse_); }
 
 void TWipeShadowWhite::Render() {
-  // v = ramp[t x 768 div T + r] with the ramp 0 (..255), k - 256 (..767), 511 (above): up to
-  // 255 `from` is brightened by v, from 256 `to` by 511 - v (darkened for the black kind).
+  // The light ramp at level v = ramp[t x 768 div T + r] with the ramp 0 (..255), k - 256
+  // (..767), 511 (above).
   const int64_t q = Scale(768);
   std::array<uint16_t, 256> level{};
   for (int64_t r = 0; r < 256; ++r)
     level[static_cast<size_t>(r)] = static_cast<uint16_t>(std::clamp<int64_t>(q + r - 256, 0, 511));
-  const std::array<uint32_t, 256> grey = GreyPixels(target_);
-  const bool darken = Darkens();
-  const TRect area = CommonArea(target_, from_, to_);
   const size_t w = static_cast<size_t>(W());
   if (rule_.size() < w * static_cast<size_t>(H())) return;
-  WithSharedFormat(target_, from_, to_, [&](auto f) {
-    using F = decltype(f);
-    for (int32_t y = 0; y < area.bottom; ++y) {
-      auto* d = WriteRow<F>(target_, y);
-      const auto* a = ReadRow<F>(from_, y);
-      const auto* b = ReadRow<F>(to_, y);
-      const uint8_t* rule = rule_.data() + static_cast<size_t>(y) * w;
-      for (int32_t x = 0; x < area.right; ++x) {
-        uint32_t v = level[rule[x]];
-        d[x] = static_cast<typename F::Pixel>(v <= 255 ? Shade<F>(a[x], grey[v], darken)
-                                                       : Shade<F>(b[x], grey[511 - v], darken));
-      }
-    }
-  });
-  target_.Unlock();
+  LightRamp(target_, from_, to_, Darkens(),
+            [&](int32_t x, int32_t y) { return uint32_t{level[rule_[static_cast<size_t>(y) * w + x]]}; });
 }
 
 }  // namespace vorn
