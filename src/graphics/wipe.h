@@ -131,6 +131,9 @@ std::unique_ptr<TCustomWipe> CreateWipe(int kind, TCustomDIBX& target, TCustomDI
 
 // What a screen flip asks of its transition besides the kind; unset values keep the defaults.
 struct WipeArguments {
+  WipeArguments() = default;
+  WipeArguments(int32_t durationMs, bool reversed = false) : duration(durationMs), reverse(reversed) {}
+
   int32_t duration = 1;  // ms
   bool reverse = false;
   std::optional<int32_t> param0, param1;

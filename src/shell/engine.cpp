@@ -173,7 +173,7 @@ void Engine::InitializeEngine() {
     }
   }
   Checkpoint("VornInitialize");
-  bases_ = std::make_unique<TVornBaseList>(state_);
+  bases_ = std::make_unique<TVornBaseList>(state_, &componentHost_);
   funcs_->PropertyType = PropertyValueType;
   // slot: the history formats, the read-text list, the image cache, the clip manager, the two
   //       pattern surfaces and the colour tables, in this order.

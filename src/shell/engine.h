@@ -15,6 +15,7 @@
 #include "platform/backend.h"
 #include "resources/engine_state.h"
 #include "resources/system_random.h"
+#include "shell/engine_host.h"
 #include "shell/frame_pacer.h"
 #include "shell/game_sources.h"
 #include "shell/player_settings.h"
@@ -156,6 +157,8 @@ class Engine : public InputSink {
   // slot: the variable collection and the system function manager (params).
   std::unique_ptr<TParamCollection> vars_;
   std::unique_ptr<TSysFuncMan> funcs_;
+  // What the screen-base list asks of the engine (transitions); it outlives the list.
+  EngineComponentHost componentHost_{*this};
   // The screen-base list with every component and the event queue.
   std::unique_ptr<TVornBaseList> bases_;
   // slot: history formats, read-text list, image cache, clip manager, pattern surfaces and
