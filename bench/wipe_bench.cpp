@@ -2,7 +2,8 @@
 // (so the mask kinds rebuild their mask at nearly every step). Every row reports the median
 // step in processor time ("median_us") and that median as a multiple of a memcpy of one frame measured in the
 // same run ("x_memcpy"). The last rows are a whole frame of a full-screen cross-fade as the
-// headless player runs it: both screen bases painted, the transition step, the presentation.
+// headless player runs it: the screen-base list composes, the transition steps, the frame is
+// presented.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "components/vorn_base_list.h"
 #include "graphics/wipe.h"
 #include "platform/backend.h"
 #include "platform/display.h"
 #include "platform/frame_buffer.h"
 #include "resources/system_random.h"
+#include "support/test_components.h"
 #include "support/wipe_scene.h"
 
 namespace vorn {
@@ -109,40 +112,60 @@ void Step(benchmark::State& state) {
 }
 BENCHMARK(Step)->DenseRange(1, kWipeKindCount)->Unit(benchmark::kMicrosecond);
 
-// A frame of a full-screen cross-fade as the headless player runs it: each base repaints its
-// dirty screen (its colour, then a full-screen picture) into its own surface, the transition
-// steps onto the composed surface, and the composed surface is presented to the headless
-// display.
+// The screen-base list's host for the frames below: transitions of every kind, no rule pictures.
+class BenchHost final : public ComponentHost {
+ public:
+  std::unique_ptr<TCustomWipe> CreateWipe(int kind, TCustomDIBX& target, TCustomDIBX& from,
+                                          TCustomDIBX& to) override {
+    return vorn::CreateWipe(kind, target, from, to);
+  }
+};
+
+// A frame of a full-screen cross-fade as the headless player runs it: a flip on the
+// screen-base list with a full-screen picture on each base, then per frame the list composes
+// (the transition steps onto the composed surface) and the composed surface is presented to
+// the headless display. Argument 1 also repaints both bases whole every frame (the worst case:
+// a script that changes the whole next picture while the transition runs).
 void CrossFadeFrame(benchmark::State& state) {
-  testing::WipeScene scene(kW, kH, 32);
-  TDIBX picture0 = testing::CopyOf(scene.from), picture1 = testing::CopyOf(scene.to);
+  const bool repaint = state.range(0) != 0;
+  EngineState engineState;
+  BenchHost host;
+  TVornBaseList list(engineState, &host);
+  list.SetSize(kW, kH);
+  for (int base = 0; base < 2; ++base) {
+    auto* picture = list.Create<test::TestPicture>();
+    picture->SetParent(base == 0 ? &list.CurrentBase() : &list.OtherBase());
+    picture->SetPicture(kW, kH, static_cast<uint32_t>(base + 1), false);
+  }
+  list.Compose();
+  list.ClearDirty();
+  list.Flip(list.CurrentIndex(), 1, WipeArguments(kDuration), false);
   BackendOptions options;
   std::string whyNot;
   auto platform = CreateHeadlessPlatform(options, whyNot);
   FrameBuffer screen(kW, kH);
-  WipeArguments args;
-  args.duration = kDuration;
-  auto wipe = StartWipe(1, scene.target, scene.from, scene.to, args);
   std::vector<double> times;
   int32_t t = 0;
   for (auto _ : state) {
     t = (t + 37) % kDuration;
     const double t0 = CpuMicros();
-    scene.from.FillRect(scene.from.Bounds(), 0x102030);
-    scene.from.Draw(0, 0, false, false, false, picture0.Bounds(), picture0);
-    scene.to.FillRect(scene.to.Bounds(), 0x302010);
-    scene.to.Draw(0, 0, false, false, false, picture1.Bounds(), picture1);
-    wipe->SetElapsed(t);
-    wipe->Step();
+    if (repaint) {
+      list.CurrentBase().MarkAllDirty();
+      list.OtherBase().MarkAllDirty();
+    }
+    list.Transition()->SetElapsed(t);
+    list.Compose();
+    const TCustomDIBX& composed = list.Composed();
     for (int y = 0; y < kH; ++y)
-      std::memcpy(screen.Row(y), scene.target.RowAddress(y), size_t{kW} * sizeof(uint32_t));
+      std::memcpy(screen.Row(y), composed.RowAddress(y), size_t{kW} * sizeof(uint32_t));
     platform->display->Present(screen);
+    list.ClearDirty();
     benchmark::ClobberMemory();
     times.push_back(CpuMicros() - t0);
   }
   Report(state, times);
 }
-BENCHMARK(CrossFadeFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CrossFadeFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vorn
