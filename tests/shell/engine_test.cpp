@@ -47,6 +47,16 @@ class EngineTest : public ::testing::Test {
     return std::make_unique<Engine>(std::move(platform), config);
   }
 
+  // rule.bmp in the game folder: a rule picture of 2 x 1 pixels, black then white.
+  void WriteRulePicture() {
+    const std::vector<uint8_t> bmp =
+        testing::MakeBmp({}, 2, 1, [](int x, int) { return x ? 0xFFFFFFu : 0u; });
+    std::FILE* f = std::fopen(folder_.File("rule.bmp").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bmp.data(), 1, bmp.size(), f);
+    std::fclose(f);
+  }
+
   static InputEvent Event(InputKind kind) {
     InputEvent e;
     e.kind = kind;
@@ -253,12 +263,7 @@ TEST(WindowLayout, CentringTruncatesTowardZero) {
 // Transitions made by the engine read rule pictures from the game and draw on the engine's
 // generator, which --seed seeds.
 TEST_F(EngineTest, TransitionsUseTheGamesRulePicturesAndTheSeededGenerator) {
-  const std::vector<uint8_t> bmp =
-      testing::MakeBmp({}, 2, 1, [](int x, int) { return x ? 0xFFFFFFu : 0u; });
-  std::FILE* f = std::fopen(folder_.File("rule.bmp").c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  std::fwrite(bmp.data(), 1, bmp.size(), f);
-  std::fclose(f);
+  WriteRulePicture();
   std::string why;
   EngineConfig config;
   config.gameArgs = {folder_.Path()};
@@ -291,12 +296,7 @@ TEST_F(EngineTest, TransitionsUseTheGamesRulePicturesAndTheSeededGenerator) {
 // A screen flip on the engine's base list runs the engine's transitions: the kind's class with
 // the flip's duration, reverse flag, parameters and rule name, prepared, stepped by Compose.
 TEST_F(EngineTest, ScreenFlipsRunTheEnginesTransitions) {
-  const std::vector<uint8_t> bmp =
-      testing::MakeBmp({}, 2, 1, [](int x, int) { return x ? 0xFFFFFFu : 0u; });
-  std::FILE* f = std::fopen(folder_.File("rule.bmp").c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  std::fwrite(bmp.data(), 1, bmp.size(), f);
-  std::fclose(f);
+  WriteRulePicture();
   std::unique_ptr<Engine> engine = MakeEngine();
   engine->Start();
   TVornBaseList& list = *engine->Bases();
