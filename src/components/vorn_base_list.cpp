@@ -182,8 +182,10 @@ void TVornBaseList::Flip(int index, int kind, const FlipArgs& args, bool forced)
       if (&Composed() != &shown.Surface()) shown.Surface().Assign(Composed());
       wipe_ = host_->CreateWipe(kind, Composed(), shown.Surface(), OtherBase().Surface());
       if (wipe_) {
+        // The calling order: duration, reverse, the given parameters and rule name, Prepare.
         wipe_->SetDuration(args.duration);
         wipe_->SetReverse(args.reverse);
+        PrepareWipe(*wipe_, args);
         wipe_->SetElapsed(0);
       }
     }

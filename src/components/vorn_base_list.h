@@ -29,11 +29,9 @@ namespace vorn {
 class BinaryReader;
 class BinaryWriter;
 
-// What a screen flip with a transition needs besides its kind.
-struct FlipArgs {
-  int32_t duration = 1;  // ms
-  bool reverse = false;
-};
+// What a screen flip with a transition needs besides its kind: duration, reverse flag and
+// the script's parameters and rule name (unset ones keep the kind's defaults).
+using FlipArgs = WipeArguments;
 
 class TVornBaseList : public TVornComponent {
  public:
@@ -123,7 +121,9 @@ class TVornBaseList : public TVornComponent {
 
   // Screen flip: `index` becomes current. When forced, or with a kind while no transition
   // runs, a running transition ends, both bases become dirty, and with a kind the transition
-  // from the shown picture to the other base starts. A focus not on the new current base is
+  // from the shown picture to the other base starts: the host makes it, and it gets the
+  // duration, reverse flag, parameters and rule name of `args` and is prepared, so the screen
+  // flip and the film's wipe track only fill in `args`. A focus not on the new current base is
   // dropped and looked for again.
   void Flip(int index, int kind, const FlipArgs& args, bool forced);
   TCustomWipe* Transition() const { return wipe_.get(); }

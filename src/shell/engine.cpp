@@ -7,6 +7,8 @@
 
 #include "components/timer_list.h"
 #include "components/vorn_base_list.h"
+#include "graphics/rule_pictures.h"
+#include "graphics/wipe.h"
 #include "params/param_collection.h"
 #include "params/system_function_table.h"
 #include "platform/native.h"
@@ -125,6 +127,7 @@ void Engine::FormCreate() {
   Checkpoint("FormCreate");
   state_.Seed = config_.seed ? *config_.seed
                              : (platform_->clock->IsVirtual() ? 0u : TimeOfDaySeed());
+  random_.Seed(state_.Seed);
   settings_ = ReadPlayerSettings(IniFile::Load(config_.gameIniPath));
   if (!config_.traceFile.empty()) {
     trace_.Open(config_.traceFile);  // asked for on the command line: failing to write it fails
@@ -146,6 +149,9 @@ void Engine::FormCreate() {
   files_->AddArchive("");  // the memory collection
   files_->SetBaseFolder(sources_.baseFolder);
   for (const std::string& archive : sources_.archives) files_->AddArchive(archive);
+  rulePictures_ = std::make_unique<FileRulePictures>(*files_, FileRulePictures::Decoder{}, [](const std::string& m) {
+    std::fprintf(stderr, "vornplayer: rule picture %s\n", MessageToUtf8(m).c_str());
+  });
 
   Checkpoint("TBasePanel.Create");
   // The window, its toolbar and the base panel on which the game screen is shown.
@@ -167,7 +173,7 @@ void Engine::InitializeEngine() {
     }
   }
   Checkpoint("VornInitialize");
-  bases_ = std::make_unique<TVornBaseList>(state_);
+  bases_ = std::make_unique<TVornBaseList>(state_, &componentHost_);
   funcs_->PropertyType = PropertyValueType;
   // slot: the history formats, the read-text list, the image cache, the clip manager, the two
   //       pattern surfaces and the colour tables, in this order.
@@ -265,10 +271,19 @@ void Engine::FinalizeEngine() {
   Checkpoint("FormClose");
   platform_->audio->Close();
   trace_.Close();
+  rulePictures_.reset();
   files_.reset();  // temporary copies go with it
 }
 
 TTimerList* Engine::Events() { return bases_ ? &bases_->Events() : nullptr; }
+
+std::unique_ptr<TCustomWipe> Engine::CreateTransition(int kind, TCustomDIBX& target, TCustomDIBX& from,
+                                                      TCustomDIBX& to) {
+  WipeServices services;
+  services.rules = rulePictures_.get();
+  services.random = &random_;
+  return CreateWipe(kind, target, from, to, services);
+}
 
 void Engine::DumpVariables(std::string& out) const {
   if (vars_) out += vorn::DumpVariables(*vars_);

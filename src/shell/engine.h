@@ -14,6 +14,8 @@
 #include "media/companion.h"
 #include "platform/backend.h"
 #include "resources/engine_state.h"
+#include "resources/system_random.h"
+#include "shell/engine_host.h"
 #include "shell/frame_pacer.h"
 #include "shell/game_sources.h"
 #include "shell/player_settings.h"
@@ -21,7 +23,10 @@
 
 namespace vorn {
 
+class FileRulePictures;
 class ProjectHooks;
+class TCustomDIBX;
+class TCustomWipe;
 class TParamCollection;
 class TProject;
 class TSysFuncMan;
@@ -119,6 +124,11 @@ class Engine : public InputSink {
   TVornBaseList* Bases() { return bases_.get(); }
   TProject* Project() { return project_.get(); }
   int ScreenHeight() const { return screenHeight_; }
+  // The general random generator, seeded with --seed (or the default seed) at FormCreate.
+  SystemRandom& Random() { return random_; }
+  // The transition of a kind (1..38) for a screen flip, with the game's rule pictures and the
+  // engine's generator; null outside 1..38 (or before FormCreate).
+  std::unique_ptr<TCustomWipe> CreateTransition(int kind, TCustomDIBX& target, TCustomDIBX& from, TCustomDIBX& to);
 
  private:
   void Checkpoint(const char* name);
@@ -141,9 +151,14 @@ class Engine : public InputSink {
   // The virtual file manager and the boxes it shows for missing disks.
   std::unique_ptr<DiskPrompter> diskPrompter_;
   std::unique_ptr<TVrFileManager> files_;
+  // The transitions' rule pictures, read through files_.
+  std::unique_ptr<FileRulePictures> rulePictures_;
+  SystemRandom random_;
   // slot: the variable collection and the system function manager (params).
   std::unique_ptr<TParamCollection> vars_;
   std::unique_ptr<TSysFuncMan> funcs_;
+  // What the screen-base list asks of the engine (transitions); it outlives the list.
+  EngineComponentHost componentHost_{*this};
   // The screen-base list with every component and the event queue.
   std::unique_ptr<TVornBaseList> bases_;
   // slot: history formats, read-text list, image cache, clip manager, pattern surfaces and

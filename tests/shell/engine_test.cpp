@@ -8,13 +8,17 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "components/vorn_base_list.h"
+#include "graphics/wipe.h"
 #include "platform/native.h"
 #include "script/project_setting.h"
 #include "shell/engine.h"
 #include "shell/main_loop.h"
 #include "shell/window_layout.h"
 #include "support/game_folder.h"
+#include "support/picture_writers.h"
 #include "support/player_process.h"
+#include "support/test_components.h"
 
 namespace vorn {
 namespace {
@@ -41,6 +45,16 @@ class EngineTest : public ::testing::Test {
     config.gameIniPath = folder_.File("game.ini");
     config.framePeriod = options.frameMs;
     return std::make_unique<Engine>(std::move(platform), config);
+  }
+
+  // rule.bmp in the game folder: a rule picture of 2 x 1 pixels, black then white.
+  void WriteRulePicture() {
+    const std::vector<uint8_t> bmp =
+        testing::MakeBmp({}, 2, 1, [](int x, int) { return x ? 0xFFFFFFu : 0u; });
+    std::FILE* f = std::fopen(folder_.File("rule.bmp").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bmp.data(), 1, bmp.size(), f);
+    std::fclose(f);
   }
 
   static InputEvent Event(InputKind kind) {
@@ -244,6 +258,98 @@ TEST(WindowLayout, CentringTruncatesTowardZero) {
   // A window larger than the area: -70.5 truncates to -70, not -71.
   const Point c = CentreInArea(0, 0, 499, 400, 640, 400);
   EXPECT_EQ(c.x, -70);
+}
+
+// Transitions made by the engine read rule pictures from the game and draw on the engine's
+// generator, which --seed seeds.
+TEST_F(EngineTest, TransitionsUseTheGamesRulePicturesAndTheSeededGenerator) {
+  WriteRulePicture();
+  std::string why;
+  EngineConfig config;
+  config.gameArgs = {folder_.Path()};
+  config.exeFolder = folder_.Path() + "/";
+  config.gameIniPath = folder_.File("game.ini");
+  config.seed = 1234;
+  Engine engine(CreateHeadlessPlatform({}, why), config);
+  engine.Start();
+  SystemRandom expect(1234);
+  EXPECT_EQ(engine.Random().Next(), expect.Next());
+
+  TDIBX target, from, to;
+  for (TDIBX* s : {&target, &from, &to}) s->SetSize(4, 2, 32);
+  to.Fill(0xFFFFFF);
+  auto wipe = engine.CreateTransition(19, target, from, to);
+  ASSERT_NE(wipe, nullptr);
+  wipe->SetDuration(512);
+  WipeArguments rest;
+  rest.ruleName = "RULE.BMP";
+  PrepareWipe(*wipe, rest);
+  wipe->SetElapsed(128);  // only the white rule pixels have begun: mask 127
+  wipe->Step();
+  EXPECT_EQ(target.GetPixel(0, 0), 0u);
+  EXPECT_EQ(target.GetPixel(1, 0), 0x7E7E7Eu);
+  EXPECT_EQ(target.GetPixel(3, 1), 0x7E7E7Eu);
+  EXPECT_EQ(engine.CreateTransition(39, target, from, to), nullptr);
+  engine.FinalizeEngine();
+}
+
+// A screen flip on the engine's base list runs the engine's transitions: the kind's class with
+// the flip's duration, reverse flag, parameters and rule name, prepared, stepped by Compose.
+TEST_F(EngineTest, ScreenFlipsRunTheEnginesTransitions) {
+  WriteRulePicture();
+  std::unique_ptr<Engine> engine = MakeEngine();
+  engine->Start();
+  TVornBaseList& list = *engine->Bases();
+  list.SetSize(4, 2);
+  test::AddBox(list, "old", 0, 0, 4, 2, 0x0000FF);  // colours as the scripts give them: red
+  test::AddBox(list, "new", 0, 0, 4, 2, 0x00FF00, &list.OtherBase());
+  list.Compose();
+  list.ClearDirty();
+
+  WipeArguments fade;
+  fade.duration = 100;
+  fade.param1 = 7;
+  list.Flip(0, 1, fade, false);
+  TCustomWipe* wipe = list.Transition();
+  ASSERT_NE(wipe, nullptr);
+  EXPECT_STREQ(wipe->ClassName(), "TWipeFade");
+  EXPECT_EQ(wipe->Duration(), 100);
+  EXPECT_EQ(wipe->GetParam(0), 0);  // the kind's default
+  EXPECT_EQ(wipe->GetParam(1), 7);
+  EXPECT_TRUE(wipe->Prepared());
+  // Half way, with the offset 7 x 49/100 rounded to 3 rows: rows 0..1 stay the old picture.
+  wipe->SetElapsed(50);
+  list.Compose();
+  EXPECT_EQ(list.Composed().GetPixel(0, 1), 0xFF0000u);
+  EXPECT_EQ(list.TransitionRect(), (TRect{0, 0, 4, 2}));
+  fade.param1 = 0;
+  list.Flip(0, 1, fade, true);  // forced: a new transition replaces the running one
+  list.Transition()->SetElapsed(50);
+  list.Compose();
+  EXPECT_EQ(list.Composed().GetPixel(2, 1), 0x7E7F00u);  // alpha 128: red x 127 shr 8, green x 128 shr 8
+  list.Flip(1, 0, {}, true);                              // the flip's end
+  EXPECT_EQ(list.Transition(), nullptr);
+  list.Compose();
+  EXPECT_EQ(list.Composed().GetPixel(2, 1), 0x00FF00u);
+
+  // Back to base 0 through the game's rule picture, reversed: the black rule pixels lead
+  // (mask 127: red x 127 shr 8, green x 128 shr 8).
+  WipeArguments rule;
+  rule.duration = 512;
+  rule.reverse = true;
+  rule.ruleName = "RULE.BMP";
+  list.Flip(1, 19, rule, false);
+  ASSERT_NE(list.Transition(), nullptr);
+  EXPECT_STREQ(list.Transition()->ClassName(), "TWipeShadow");
+  list.Transition()->SetElapsed(128);
+  list.Compose();
+  EXPECT_EQ(list.Composed().GetPixel(0, 0), 0x7E7F00u);
+  EXPECT_EQ(list.Composed().GetPixel(1, 0), 0x00FF00u);
+  list.Flip(0, 0, {}, true);
+  // A kind outside 1..38 starts nothing.
+  list.Flip(0, 39, rule, false);
+  EXPECT_EQ(list.Transition(), nullptr);
+  engine->FinalizeEngine();
 }
 
 }  // namespace
