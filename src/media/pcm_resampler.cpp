@@ -1,0 +1,121 @@
+// libswresample to the output format.
+#include "media/pcm_resampler.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libavutil/samplefmt.h>
+#include <libswresample/swresample.h>
+}
+
+#include <algorithm>
+#include <cstring>
+
+#include "resources/error.h"
+
+namespace vorn {
+
+OutputResampler::OutputResampler(int channels, int sampleFormat, int rate) : inRate_(rate) {
+  AVChannelLayout in{};
+  av_channel_layout_default(&in, channels);
+  AVChannelLayout out = AV_CHANNEL_LAYOUT_STEREO;
+  const int rc = swr_alloc_set_opts2(&swr_, &out, AV_SAMPLE_FMT_S16, kOutputRate, &in,
+                                     static_cast<AVSampleFormat>(sampleFormat), rate, 0, nullptr);
+  av_channel_layout_uninit(&in);
+  if (rc < 0 || !swr_ || swr_init(swr_) < 0) {
+    swr_free(&swr_);
+    throw EFormatError("sound: cannot convert " + std::to_string(channels) + " channels at " +
+                       std::to_string(rate) + " Hz");
+  }
+}
+
+OutputResampler::~OutputResampler() { swr_free(&swr_); }
+
+void OutputResampler::Convert(const uint8_t* const* planes, int frames, std::vector<uint8_t>& out) {
+  const int room = swr_get_out_samples(swr_, planes ? frames : 0);
+  if (room <= 0) return;
+  const size_t at = out.size();
+  out.resize(at + static_cast<size_t>(room) * kOutputFrameBytes);
+  uint8_t* dest = out.data() + at;
+  const int made = swr_convert(swr_, &dest, room, const_cast<const uint8_t**>(planes), planes ? frames : 0);
+  out.resize(at + static_cast<size_t>(std::max(made, 0)) * kOutputFrameBytes);
+}
+
+void OutputResampler::Reset() {
+  swr_close(swr_);
+  swr_init(swr_);
+}
+
+namespace {
+
+bool MixerTakesAsIs(const PcmFormat& f) {
+  return f.formatTag == kWaveFormatPcm && (f.bitsPerSample == 8 || f.bitsPerSample == 16) &&
+         (f.channels == 1 || f.channels == 2) && (f.samplesPerSec == 44100 || f.samplesPerSec == 22050);
+}
+
+int SampleFormatOf(const PcmFormat& f) { return f.bitsPerSample == 8 ? AV_SAMPLE_FMT_U8 : AV_SAMPLE_FMT_S16; }
+
+}  // namespace
+
+ResampledDecoder::ResampledDecoder(std::unique_ptr<PcmDecoder> source)
+    : source_(std::move(source)),
+      resampler_(source_->Format().channels, SampleFormatOf(source_->Format()),
+                 static_cast<int>(source_->Format().samplesPerSec)) {
+  const PcmFormat& in = source_->Format();
+  if (in.blockAlign == 0 || in.samplesPerSec == 0) throw EFormatError("sound: format without frames");
+  const int64_t inFrames = source_->Size() / in.blockAlign;
+  size_ = inFrames * kOutputRate / in.samplesPerSec * static_cast<int64_t>(kOutputFrameBytes);
+}
+
+int64_t ResampledDecoder::Seek(int64_t position) {
+  position = std::clamp<int64_t>(position, 0, size_);
+  position -= position % static_cast<int64_t>(kOutputFrameBytes);
+  const PcmFormat& in = source_->Format();
+  const int64_t frame = position / static_cast<int64_t>(kOutputFrameBytes);
+  source_->Seek(frame * in.samplesPerSec / kOutputRate * in.blockAlign);
+  resampler_.Reset();
+  pending_.clear();
+  pendingStart_ = 0;
+  drained_ = false;
+  position_ = position;
+  return position_;
+}
+
+size_t ResampledDecoder::Read(void* buffer, size_t n) {
+  auto* out = static_cast<uint8_t*>(buffer);
+  size_t want = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(n), size_ - position_));
+  want -= want % kOutputFrameBytes;
+  size_t got = 0;
+  const PcmFormat& in = source_->Format();
+  while (got < want) {
+    if (pendingStart_ < pending_.size()) {
+      const size_t take = std::min(want - got, pending_.size() - pendingStart_);
+      std::memcpy(out + got, pending_.data() + pendingStart_, take);
+      pendingStart_ += take;
+      got += take;
+      continue;
+    }
+    if (drained_) break;
+    pending_.clear();
+    pendingStart_ = 0;
+    input_.resize(4096u * in.blockAlign);
+    const size_t read = source_->Read(input_.data(), input_.size());
+    if (read == 0) {
+      resampler_.Convert(nullptr, 0, pending_);
+      drained_ = true;
+      continue;
+    }
+    const uint8_t* planes[1] = {input_.data()};
+    resampler_.Convert(planes, static_cast<int>(read / in.blockAlign), pending_);
+  }
+  position_ += static_cast<int64_t>(got);
+  if (got < want) size_ = position_;
+  return got;
+}
+
+std::unique_ptr<PcmDecoder> InMixableFormat(std::unique_ptr<PcmDecoder> decoder, bool tableFormats) {
+  if (tableFormats ? MixerTakesAsIs(decoder->Format()) : decoder->Format() == OutputFormat()) return decoder;
+  return std::make_unique<ResampledDecoder>(std::move(decoder));
+}
+
+}  // namespace vorn

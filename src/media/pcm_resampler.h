@@ -1,0 +1,63 @@
+// Conversion of any decoded sound to the mixers' output format (44 100 Hz, 16-bit, stereo)
+// through libswresample: the converter itself, and a decoder that wraps another decoder
+// whose format the mixers cannot take as it is.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "media/pcm_decoder.h"
+
+struct SwrContext;
+
+namespace vorn {
+
+class OutputResampler {
+ public:
+  // channels 1..8 (default layout for the count), sampleFormat an AVSampleFormat.
+  OutputResampler(int channels, int sampleFormat, int rate);
+  ~OutputResampler();
+  OutputResampler(const OutputResampler&) = delete;
+  OutputResampler& operator=(const OutputResampler&) = delete;
+
+  // Converts `frames` input frames (planes as FFmpeg lays them out) and appends the output
+  // bytes to `out`. Null input drains what the converter still holds.
+  void Convert(const uint8_t* const* planes, int frames, std::vector<uint8_t>& out);
+  // Forgets everything held (after a seek).
+  void Reset();
+
+ private:
+  SwrContext* swr_ = nullptr;
+  int inRate_;
+};
+
+// A decoder in the output format over a PCM decoder of any rate and 1..8 channels.
+class ResampledDecoder final : public PcmDecoder {
+ public:
+  explicit ResampledDecoder(std::unique_ptr<PcmDecoder> source);
+  const PcmFormat& Format() const override { return format_; }
+  int64_t Size() const override { return size_; }
+  int64_t Position() const override { return position_; }
+  int64_t Seek(int64_t position) override;
+  size_t Read(void* buffer, size_t n) override;
+  uint32_t LengthMs() const override { return source_->LengthMs(); }
+
+ private:
+  std::unique_ptr<PcmDecoder> source_;
+  OutputResampler resampler_;
+  PcmFormat format_ = OutputFormat();
+  int64_t size_ = 0;
+  int64_t position_ = 0;
+  std::vector<uint8_t> pending_;
+  size_t pendingStart_ = 0;
+  std::vector<uint8_t> input_;
+  bool drained_ = false;
+};
+
+// The decoder itself when its format can be mixed as it is, else a ResampledDecoder. The
+// wave mixer takes 8- or 16-bit mono or stereo at 44 100 or 22 050 Hz (tableFormats); the
+// sound-buffer mixer only the output format itself.
+std::unique_ptr<PcmDecoder> InMixableFormat(std::unique_ptr<PcmDecoder> decoder, bool tableFormats);
+
+}  // namespace vorn
