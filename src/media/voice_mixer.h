@@ -1,7 +1,6 @@
 // The sound-buffer mixer: playback of Ogg, wave, Windows Media, CD and video sound with
 // volume and pan in hundredths of a decibel, looping from a repeat position, and an exact
-// audible position. (The original handed these sounds to its companion library, which
-// played them as DirectSound buffers.) Sources are converted to 44 100 Hz 16-bit stereo and
+// audible position: the DirectSound path of game.ini. Sources are converted to 44 100 Hz 16-bit stereo and
 // mixed in chunks of 40 ms, two queued ahead on the output port, by a step every 10 ms (a
 // thread with a real device, the game clock otherwise). Each voice remembers which frames of
 // the port carry which frames of its source, so its position is the one being heard. All
