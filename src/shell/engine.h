@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "media/companion.h"
 #include "platform/backend.h"
 #include "resources/engine_state.h"
 #include "shell/frame_pacer.h"
@@ -21,6 +20,8 @@
 
 namespace vorn {
 
+class AudioOutput;
+class MediaLayer;
 class ProjectHooks;
 class TParamCollection;
 class TProject;
@@ -38,6 +39,7 @@ struct EngineConfig {
   std::string traceFile;              // --trace; empty: game.ini decides (dbglog.txt)
   std::string dumpVarsFile;           // --dump-vars
   std::optional<uint32_t> seed;       // --seed; else 0 on a fixed-step clock, else time of day
+  std::string recordAudioFile;        // --record-audio
   uint32_t framePeriod = FramePacer::kDefaultPeriod;
 };
 
@@ -95,7 +97,10 @@ class Engine : public InputSink {
   const PlayerSettings& Settings() const { return settings_; }
   const GameSources& Sources() const { return sources_; }
   ScriptTrace& Trace() { return trace_; }
-  CompanionModules& Companion() { return companion_; }
+  // The sound output (from "DXSound.Initialize" until "FormClose") and the media managers
+  // (from "MediaInit" until "MediaFinal"); null outside those times.
+  AudioOutput* Audio() { return audio_.get(); }
+  MediaLayer* Media() { return media_.get(); }
   const EngineConfig& Config() const { return config_; }
   // The loop's pacer; null before InitializeEngine created the loop and after shutdown.
   FramePacer* Pacer() { return pacer_.get(); }
@@ -137,7 +142,8 @@ class Engine : public InputSink {
   PlayerSettings settings_;
   GameSources sources_;
   ScriptTrace trace_;
-  CompanionModules companion_;
+  // The sound output: the platform's device, or paced by the game clock without one.
+  std::unique_ptr<AudioOutput> audio_;
   // The virtual file manager and the boxes it shows for missing disks.
   std::unique_ptr<DiskPrompter> diskPrompter_;
   std::unique_ptr<TVrFileManager> files_;
@@ -151,7 +157,9 @@ class Engine : public InputSink {
   // slot: the project with its interpreter (script).
   std::unique_ptr<ProjectHooks> projectHooks_;
   std::unique_ptr<TProject> project_;
-  // slot: the screen manager and the video, wave, media, Ogg, CD audio and MIDI managers.
+  // slot: the screen manager.
+  // The video, wave, media, Ogg, CD audio and MIDI managers.
+  std::unique_ptr<MediaLayer> media_;
   std::unique_ptr<FramePacer> pacer_;  // the loop ("loop thread")
 
   FrameBuffer presentFrame_;  // reused by PresentComposedScreen
