@@ -136,7 +136,7 @@ uint32_t TWavBuffer::LengthMs() const {
 TWavOut::TWavOut(AudioOutput& output, int delayMs)
     : output_(output), delay_(std::max(delayMs, 4)),
       chunkBytes_(static_cast<size_t>(delay_) * kOutputRate * kOutputFrameBytes / 1000) {
-  chunkBytes_ -= chunkBytes_ % 32;  // whole source frames for every expansion of the table
+  chunkBytes_ -= chunkBytes_ % 8;  // whole output frames, and whole source bytes at every expansion
 }
 
 TWavOut::~TWavOut() { Close(); }

@@ -1,0 +1,94 @@
+// Sound and video fixtures made at test time: sine tones as PCM and wave files, Ogg Vorbis
+// through libvorbisenc, Windows Media audio and small videos through FFmpeg's encoders, all
+// in memory; and PCM decoders over memory that can misbehave the way damaged data does.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "media/audio_output.h"
+#include "media/pcm_decoder.h"
+#include "platform/audio_device.h"
+
+namespace vorn::testing {
+
+// Interleaved 16-bit samples: a sine of `hz` with peak `amplitude` on every channel.
+std::vector<int16_t> Sine(uint32_t rate, int channels, uint32_t frames, int amplitude, double hz = 441.0);
+std::vector<uint8_t> AsBytes(const std::vector<int16_t>& samples);
+std::vector<int16_t> AsSamples(const std::vector<uint8_t>& bytes);
+// Largest absolute sample of the channel (0 left, 1 right) in frames [from, to).
+int Peak(const std::vector<int16_t>& stereo, int channel, size_t from = 0, size_t to = SIZE_MAX);
+
+// Ogg Vorbis (quality 0.5) of the samples.
+std::vector<uint8_t> OggVorbisFile(const std::vector<int16_t>& samples, uint32_t rate, int channels);
+// Windows Media audio 2 in an ASF container.
+std::vector<uint8_t> WmaFile(const std::vector<int16_t>& samples, uint32_t rate, int channels);
+
+struct VideoSpec {
+  int width = 64;
+  int height = 48;
+  int fps = 10;
+  std::vector<uint32_t> colours;  // one frame each, 0x00RRGGBB
+  bool withSound = false;         // a 441 Hz tone for the whole length
+  std::string container = "asf";  // "asf" (wmv2 + wmav2) or "avi" (mpeg4)
+};
+std::vector<uint8_t> VideoFile(const VideoSpec& spec);
+
+// PCM held in memory. `claimedBytes` larger than the data makes the decoder find its end
+// early (as damaged data does); `stall` makes Read return 0 without lowering the size.
+class MemoryPcm final : public PcmDecoder {
+ public:
+  MemoryPcm(const PcmFormat& format, std::vector<uint8_t> data, int64_t claimedBytes = -1, bool stall = false);
+  const PcmFormat& Format() const override { return format_; }
+  int64_t Size() const override { return size_; }
+  int64_t Position() const override { return position_; }
+  int64_t Seek(int64_t position) override;
+  size_t Read(void* buffer, size_t n) override;
+  int reads = 0;
+  int seeks = 0;
+
+ private:
+  PcmFormat format_;
+  std::vector<uint8_t> data_;
+  int64_t size_;
+  int64_t position_ = 0;
+  bool stall_;
+};
+
+// A paced device that keeps everything pulled from it.
+class CaptureDevice final : public AudioDevice {
+ public:
+  bool Open(const AudioFormat& format) override;
+  bool IsOpen() const override { return open_; }
+  AudioFormat Format() const override { return format_; }
+  void SetFill(FillCallback fill) override { fill_ = std::move(fill); }
+  void Pause(bool) override {}
+  void Close() override { open_ = false; }
+  bool IsPaced() const override { return true; }
+  void Pull(size_t bytes) override;
+  std::vector<int16_t> samples;  // interleaved stereo
+
+ private:
+  FillCallback fill_;
+  AudioFormat format_;
+  bool open_ = false;
+};
+
+// An output paced by a test's own game clock, capturing what it renders.
+struct PacedOutput {
+  PacedOutput();
+  // Moves the game clock on by ms and lets the output catch up.
+  void Advance(uint32_t ms);
+  // The captured samples as frames from `from` (stereo frame index).
+  const std::vector<int16_t>& Samples() const { return device.samples; }
+  size_t Frames() const { return device.samples.size() / 2; }
+
+  CaptureDevice device;
+  uint32_t clock = 0;
+  std::vector<std::string> warnings;
+  std::unique_ptr<AudioOutput> output;
+};
+
+}  // namespace vorn::testing
