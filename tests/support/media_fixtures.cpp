@@ -329,3 +329,36 @@ void PacedOutput::Advance(uint32_t ms) {
 }
 
 }  // namespace vorn::testing
+
+#include "platform/native.h"
+
+namespace vorn::testing {
+
+MediaWorld::MediaWorld(MediaSettings settings, MidiSequencerFactory midi, std::unique_ptr<CdDriveList> drives) {
+  files = std::make_unique<TVrFileManager>(state);
+  files->AddArchive("");
+  files->SetBaseFolder(folder.Path());
+  MediaLayerOptions options;
+  options.context.files = files.get();
+  options.context.output = out.output.get();
+  options.context.state = &state;
+  options.context.settings = std::move(settings);
+  options.context.warn = [this](const std::string& line) { warnings.push_back(line); };
+  options.midiSequencer = std::move(midi);
+  options.cdDrives = std::move(drives);
+  media = std::make_unique<MediaLayer>(std::move(options));
+}
+
+MediaWorld::~MediaWorld() { media.reset(); }
+
+void MediaWorld::Put(const std::string& name, const std::vector<uint8_t>& bytes) {
+  WriteFileAtomic(folder.File(name), bytes.data(), bytes.size());
+}
+
+std::vector<int16_t> MediaWorld::Listen(uint32_t ms) {
+  const size_t start = out.Samples().size();
+  out.Advance(ms);
+  return std::vector<int16_t>(out.Samples().begin() + static_cast<ptrdiff_t>(start), out.Samples().end());
+}
+
+}  // namespace vorn::testing

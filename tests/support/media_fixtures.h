@@ -92,3 +92,30 @@ struct PacedOutput {
 };
 
 }  // namespace vorn::testing
+
+#include "media/media_layer.h"
+#include "resources/engine_state.h"
+#include "resources/vr_file_manager.h"
+#include "support/player_process.h"
+
+namespace vorn::testing {
+
+// A game folder, its file manager, a paced output and the media layer over them.
+struct MediaWorld {
+  explicit MediaWorld(MediaSettings settings = {}, MidiSequencerFactory midi = nullptr,
+                      std::unique_ptr<CdDriveList> drives = nullptr);
+  ~MediaWorld();
+  // Writes a file of the game (a virtual name without folders).
+  void Put(const std::string& name, const std::vector<uint8_t>& bytes);
+  // The output frames rendered from now on, after advancing `ms`.
+  std::vector<int16_t> Listen(uint32_t ms);
+
+  test::TempFolder folder;
+  EngineState state;
+  std::unique_ptr<TVrFileManager> files;
+  PacedOutput out;
+  std::vector<std::string> warnings;
+  std::unique_ptr<MediaLayer> media;
+};
+
+}  // namespace vorn::testing
