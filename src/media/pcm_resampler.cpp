@@ -22,6 +22,9 @@ OutputResampler::OutputResampler(int channels, int sampleFormat, int rate) : inR
   const int rc = swr_alloc_set_opts2(&swr_, &out, AV_SAMPLE_FMT_S16, kOutputRate, &in,
                                      static_cast<AVSampleFormat>(sampleFormat), rate, 0, nullptr);
   av_channel_layout_uninit(&in);
+  // One channel goes to both sides at full level, as the wave mixer's table does.
+  const double bothSides[2] = {1.0, 1.0};
+  if (rc >= 0 && swr_ && channels == 1) swr_set_matrix(swr_, bothSides, 1);
   if (rc < 0 || !swr_ || swr_init(swr_) < 0) {
     swr_free(&swr_);
     throw EFormatError("sound: cannot convert " + std::to_string(channels) + " channels at " +
