@@ -35,10 +35,11 @@ FfmpegVideoDecoder::FfmpegVideoDecoder(std::unique_ptr<Stream> stream, const std
   next_ = av_frame_alloc();
   if (!packet_ || !current_ || !next_) throw EVornError(what + ": out of memory");
   const AVStream* st = input_.Context()->streams[streamIndex_];
+  // Some containers give the stream's length as its last frame's time; the larger length counts.
   if (st->duration > 0 && st->duration != AV_NOPTS_VALUE)
-    durationMs_ = static_cast<int64_t>(st->duration * av_q2d(st->time_base) * 1000);
-  else if (input_.Context()->duration > 0)
-    durationMs_ = input_.Context()->duration / (AV_TIME_BASE / 1000);
+    durationMs_ = static_cast<int64_t>(st->duration * av_q2d(st->time_base) * 1000 + 0.5);
+  if (input_.Context()->duration > 0)
+    durationMs_ = std::max<int64_t>(durationMs_, input_.Context()->duration / (AV_TIME_BASE / 1000));
   const AVRational rate = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
   if (rate.num > 0 && rate.den > 0) frameMs_ = std::clamp<int64_t>(1000 * int64_t{rate.den} / rate.num, 1, 1000);
 }

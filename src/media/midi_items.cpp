@@ -137,8 +137,9 @@ void TMidiManager::SelectPort(int index) {
   const int32_t at = playing ? sequencer_->Position() : 0;
   if (playing) sequencer_->Stop();
   port_ = index;
+  // An open device belongs to the old port: the next Play (or the restart here) opens the new one.
+  if (sequencer_->IsOpen()) sequencer_->Close();
   if (playing) {
-    sequencer_->Close();
     if (sequencer_->Open(port_ - 1)) {
       sequencer_->Prepare();
       sequencer_->PlayFrom(at);

@@ -41,8 +41,7 @@ int64_t TFfmpegVideoItem::Now() const { return context_.output->NowMs(); }
 int64_t TFfmpegVideoItem::Position() const {
   int64_t at = base_;
   if (playing_ && !paused_ && !ended_) at += static_cast<uint32_t>(Now() - startClock_);
-  const int64_t length = video_->DurationMs();
-  return length > 0 ? std::min(at, length) : at;
+  return at;
 }
 
 int32_t TFfmpegVideoItem::GetPan() { return pan_; }
@@ -101,16 +100,15 @@ void TFfmpegVideoItem::ShowFrame() {
 void TFfmpegVideoItem::Tick() {
   if (!playing_ || paused_ || ended_) return;
   ShowFrame();
-  // The end: no frame left and the last one's time is over (or the container's length).
+  // The end: no frame is left and the last one's time is over.
   const int64_t at = Position();
-  const int64_t length = video_->DurationMs();
-  if (video_->Exhausted() && (at >= video_->CurrentEndMs() || (length > 0 && at >= length))) {
+  if (video_->Exhausted() && at >= video_->CurrentEndMs()) {
     if (loop_) {
       Restart(0);
       if (voice_) context_.voices->Play(voice_);
       ShowFrame();
     } else {
-      base_ = at;
+      base_ = std::max<int64_t>(video_->DurationMs(), video_->CurrentEndMs());
       ended_ = true;
     }
   }

@@ -1,0 +1,148 @@
+// Video made at test time (WMV in ASF, MPEG-4 in AVI) through the video manager: its frames
+// reach a surface at their times, it ends or loops, its sound plays, the overlay draws over a
+// composed screen, and damaged video gives a clear error.
+#include <gtest/gtest.h>
+
+#include "media/media_layer.h"
+#include "resources/cp932.h"
+#include "resources/error.h"
+#include "support/media_fixtures.h"
+
+namespace vorn {
+namespace {
+
+using testing::MediaWorld;
+
+const std::vector<uint32_t> kColours = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000};
+
+// Each channel within `tolerance` (the coder's colour conversion is not exact).
+bool Near(uint32_t a, uint32_t b, int tolerance = 24) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance)
+      return false;
+  return true;
+}
+
+uint32_t Centre(const TCustomDIBX* frame) { return frame->GetPixel(frame->Width() / 2, frame->Height() / 2) & 0xFFFFFF; }
+
+TEST(Video, FramesReachTheSurfaceAtTheirTimesAndTheVideoEnds) {
+  for (const char* container : {"asf", "avi"}) {
+    MediaWorld world;
+    testing::VideoSpec spec;
+    spec.colours = kColours;  // 5 frames at 10 per second
+    spec.container = container;
+    world.Put("clip.wmv", testing::VideoFile(spec));
+    TVideoItem* video = world.media->Video().AddItem("clip.wmv", true);
+    EXPECT_EQ(video->GetSourceWidth(), 64);
+    EXPECT_EQ(video->GetSourceHeight(), 48);
+    // The container's word: ASF gives the last frame's time, AVI the whole length.
+    EXPECT_GE(video->GetLen(), 400) << container;
+    EXPECT_LE(video->GetLen(), 500) << container;
+    EXPECT_EQ(video->GetDC(), nullptr) << "no frame before it plays";
+    video->Play();
+    for (size_t i = 0; i < kColours.size(); ++i) {
+      world.media->Video().TickAll();
+      const TCustomDIBX* frame = video->GetDC();
+      ASSERT_NE(frame, nullptr);
+      EXPECT_EQ(frame->BitCount(), 32);
+      EXPECT_TRUE(Near(Centre(frame), kColours[i])) << container << " frame " << i << ": " << std::hex << Centre(frame);
+      EXPECT_TRUE(video->NeedPaint());
+      EXPECT_FALSE(video->NeedPaint());
+      EXPECT_FALSE(video->IsEnd());
+      world.out.Advance(100);
+    }
+    world.media->Video().TickAll();
+    EXPECT_TRUE(video->IsEnd()) << container;
+    EXPECT_FALSE(video->IsPlaying());
+    EXPECT_EQ(video->GetPosition(), 500);
+    // The frame in the 16-bit forms the component may ask for.
+    video->SetFrameBitCount(16);
+    EXPECT_EQ(video->GetDC()->BitCount(), 16);
+  }
+}
+
+TEST(Video, PausingHoldsTheFrameAndALoopStartsOver) {
+  MediaWorld world;
+  testing::VideoSpec spec;
+  spec.colours = kColours;
+  world.Put("clip.wmv", testing::VideoFile(spec));
+  TVideoItem* video = world.media->Video().AddItem("clip.wmv", true);
+  video->SetAutoRepeat(true);
+  video->Play();
+  world.out.Advance(150);
+  world.media->Video().TickAll();
+  EXPECT_TRUE(Near(Centre(video->GetDC()), kColours[1]));
+  world.media->PauseAll();
+  EXPECT_TRUE(video->IsPaused());
+  world.out.Advance(300);
+  world.media->Video().TickAll();
+  EXPECT_TRUE(Near(Centre(video->GetDC()), kColours[1]));
+  EXPECT_EQ(video->GetPosition(), 150);
+  world.media->ResumeAll();
+  world.out.Advance(400);  // 550 ms: past the end, so it starts over
+  world.media->Video().TickAll();
+  world.out.Advance(10);
+  world.media->Video().TickAll();
+  EXPECT_FALSE(video->IsEnd());
+  EXPECT_TRUE(Near(Centre(video->GetDC()), kColours[0]));
+  video->SetPosition(320);
+  EXPECT_TRUE(Near(Centre(video->GetDC()), kColours[3]));
+}
+
+TEST(Video, TheSoundTrackPlaysAndTheOverlayDrawsOverTheScreen) {
+  MediaWorld world;
+  testing::VideoSpec spec;
+  spec.colours = {0x00FF00, 0x00FF00, 0x00FF00};
+  spec.withSound = true;
+  world.Put("clip.asf", testing::VideoFile(spec));
+  TVideoItem* video = world.media->Video().AddItem("clip.asf", false);
+  EXPECT_EQ(video->GetDC(), nullptr) << "an overlay gives no frame to copy";
+  video->SetVol(0);
+  video->Play();
+  const std::vector<int16_t> heard = world.Listen(200);
+  EXPECT_NEAR(testing::Peak(heard, 0, 2000), 8000, 1000);
+  world.media->Video().TickAll();
+
+  TDIBX screen;
+  screen.SetSize(100, 80, 32);
+  screen.Fill(0x000080);
+  video->SetRect(TRect{0, 0, 64, 48}, TRect{10, 20, 42, 44});
+  world.media->Video().DrawOverlays(screen);
+  EXPECT_EQ(screen.GetPixel(30, 30) & 0xFFFFFF, 0x000080u) << "hidden until made visible";
+  video->SetVisible(true);
+  world.media->Video().DrawOverlays(screen);
+  EXPECT_TRUE(Near(screen.GetPixel(30, 30) & 0xFFFFFF, 0x00FF00));
+  EXPECT_EQ(screen.GetPixel(5, 5) & 0xFFFFFF, 0x000080u);
+  EXPECT_EQ(screen.GetPixel(50, 30) & 0xFFFFFF, 0x000080u);
+  // A 16-bit screen gets the frame in its own form.
+  TDIBX screen16;
+  screen16.SetSize(100, 80, 16);
+  world.media->Video().DrawOverlays(screen16);
+  EXPECT_NE(screen16.GetPixel(30, 30), 0u);
+}
+
+TEST(Video, DamagedVideoGivesAClearError) {
+  EXPECT_EQ(Cp932ToUtf8(kBadVideoDataMessage),
+            "\xE3\x83\x93\xE3\x83\x87\xE3\x82\xAA\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF\xE3\x81\x8C"
+            "\xE4\xB8\x8D\xE6\xAD\xA3\xE3\x81\xA7\xE3\x81\x99");
+  MediaWorld world;
+  testing::VideoSpec spec;
+  spec.colours = kColours;
+  std::vector<uint8_t> cut = testing::VideoFile(spec);
+  cut.resize(200);
+  world.Put("cut.wmv", cut);
+  world.Put("noise.avi", std::vector<uint8_t>(4000, 0x11));
+  world.Put("sound.wma", testing::WmaFile(testing::Sine(44100, 2, 4410, 1000), 44100, 2));
+  for (const char* name : {"cut.wmv", "noise.avi", "sound.wma"}) {
+    try {
+      world.media->Video().AddItem(name, true);
+      ADD_FAILURE() << name;
+    } catch (const EVornError& e) {
+      EXPECT_EQ(std::string(e.what()), kBadVideoDataMessage) << name;
+    }
+  }
+  EXPECT_EQ(world.media->Video().Count(), 0u);
+}
+
+}  // namespace
+}  // namespace vorn
