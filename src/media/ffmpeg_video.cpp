@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstring>
 
 #include "resources/error.h"
 
@@ -143,12 +144,22 @@ void FfmpegVideoDecoder::ConvertCurrent(TDIBX& target, int bits) {
   const AVPixelFormat to = bits == 32 ? AV_PIX_FMT_BGR0 : bits == 16 ? AV_PIX_FMT_RGB565LE : AV_PIX_FMT_RGB555LE;
   sws_ = sws_getCachedContext(sws_, width_, height_, static_cast<AVPixelFormat>(current_->format), width_, height_,
                               to, SWS_BILINEAR, nullptr, nullptr, nullptr);
-  uint8_t* row0 = target.PixelAddress(0, 0);
-  if (!sws_ || !row0) return;
-  uint8_t* planes[4] = {row0, nullptr, nullptr, nullptr};
-  int strides[4] = {target.Pitch(), 0, 0, 0};
+  if (!sws_) return;
+  // libswscale's vector paths write whole blocks of pixels past the end of a row, so the
+  // frame is converted into a padded buffer of its own and copied into the surface row by row.
+  const int bytesPerPixel = bits == 32 ? 4 : 2;
+  const int rowBytes = width_ * bytesPerPixel;
+  const int stride = (rowBytes + 63) / 64 * 64 + 64;
+  scratch_.resize(static_cast<size_t>(stride) * (height_ + 1));
+  uint8_t* planes[4] = {scratch_.data(), nullptr, nullptr, nullptr};
+  int strides[4] = {stride, 0, 0, 0};
   sws_scale(sws_, current_->data, current_->linesize, 0, height_, planes, strides);
-  target.Unlock();
+  for (int y = 0; y < height_; ++y) {
+    uint8_t* row = target.PixelAddress(0, y);
+    if (!row) break;
+    std::memcpy(row, scratch_.data() + static_cast<size_t>(y) * stride, static_cast<size_t>(rowBytes));
+    target.Unlock();
+  }
 }
 
 }  // namespace vorn

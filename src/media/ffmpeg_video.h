@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "graphics/dibx.h"
 #include "media/ffmpeg_input.h"
@@ -56,6 +57,7 @@ class FfmpegVideoDecoder {
   AVFrame* current_ = nullptr;
   AVFrame* next_ = nullptr;
   SwsContext* sws_ = nullptr;
+  std::vector<uint8_t> scratch_;
   int streamIndex_ = -1;
   int width_ = 0;
   int height_ = 0;

@@ -121,6 +121,27 @@ TEST(Video, TheSoundTrackPlaysAndTheOverlayDrawsOverTheScreen) {
   EXPECT_NE(screen16.GetPixel(30, 30), 0u);
 }
 
+TEST(Video, PictureWidthsOffTheConvertersBlockSizeStayInsideTheSurface) {
+  // The converter writes whole blocks of pixels; a 42-pixel row once ran past the surface.
+  for (int bits : {15, 16, 32}) {
+    MediaWorld world;
+    testing::VideoSpec spec;
+    spec.width = 42;
+    spec.height = 18;
+    spec.container = "avi";
+    spec.colours = {0xFFFFFF, 0x000000};
+    world.Put("odd.avi", testing::VideoFile(spec));
+    TVideoItem* video = world.media->Video().AddItem("odd.avi", true);
+    video->SetFrameBitCount(bits);
+    video->Play();
+    const TCustomDIBX* frame = video->GetDC();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->Width(), 42);
+    EXPECT_EQ(frame->BitCount(), bits);
+    EXPECT_NE(frame->GetPixel(41, 17), 0u) << bits;
+  }
+}
+
 TEST(Video, DamagedVideoGivesAClearError) {
   EXPECT_EQ(Cp932ToUtf8(kBadVideoDataMessage),
             "\xE3\x83\x93\xE3\x83\x87\xE3\x82\xAA\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF\xE3\x81\x8C"
