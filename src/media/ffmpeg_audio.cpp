@@ -46,7 +46,7 @@ FfmpegAudioDecoder::~FfmpegAudioDecoder() {
   avcodec_free_context(&decoder_);
 }
 
-void FfmpegAudioDecoder::Convert(AVFrame* frame) {
+void FfmpegAudioDecoder::Convert(AVFrame* frame, std::vector<uint8_t>& out) {
   // The first frame after a seek says where decoding resumed.
   if (decodedFrames_ < 0 && !frame) decodedFrames_ = skipTo_;
   if (decodedFrames_ < 0) {
@@ -57,29 +57,29 @@ void FfmpegAudioDecoder::Convert(AVFrame* frame) {
     if (st->start_time != AV_NOPTS_VALUE)
       decodedFrames_ -= static_cast<int64_t>(st->start_time * av_q2d(st->time_base) * kOutputRate + 0.5);
   }
-  const size_t before = pending_.size();
-  resampler_->Convert(frame ? frame->extended_data : nullptr, frame ? frame->nb_samples : 0, pending_);
-  const int64_t made = static_cast<int64_t>((pending_.size() - before) / kOutputFrameBytes);
+  const size_t before = out.size();
+  resampler_->Convert(frame ? frame->extended_data : nullptr, frame ? frame->nb_samples : 0, out);
+  const int64_t made = static_cast<int64_t>((out.size() - before) / kOutputFrameBytes);
   // Drop what lies before the seek target.
   if (decodedFrames_ < skipTo_) {
     const int64_t drop = std::min(made, skipTo_ - decodedFrames_);
-    pending_.erase(pending_.begin() + static_cast<ptrdiff_t>(before),
-                   pending_.begin() + static_cast<ptrdiff_t>(before + drop * kOutputFrameBytes));
+    out.erase(out.begin() + static_cast<ptrdiff_t>(before),
+              out.begin() + static_cast<ptrdiff_t>(before + drop * kOutputFrameBytes));
   }
   decodedFrames_ += made;
 }
 
-bool FfmpegAudioDecoder::DecodeMore() {
+bool FfmpegAudioDecoder::Produce(std::vector<uint8_t>& out) {
   int errors = 0;
   while (!drained_) {
     const int got = avcodec_receive_frame(decoder_, frame_);
     if (got == 0) {
-      Convert(frame_);
+      Convert(frame_, out);
       av_frame_unref(frame_);
       return true;
     }
     if (got == AVERROR_EOF) {
-      Convert(nullptr);
+      Convert(nullptr, out);
       drained_ = true;
       return true;
     }
@@ -108,50 +108,20 @@ bool FfmpegAudioDecoder::DecodeMore() {
   return false;
 }
 
-int64_t FfmpegAudioDecoder::Seek(int64_t position) {
-  position = std::clamp<int64_t>(position, 0, size_);
-  position -= position % static_cast<int64_t>(kOutputFrameBytes);
-  const int64_t target = position / static_cast<int64_t>(kOutputFrameBytes);
+bool FfmpegAudioDecoder::Restart(int64_t target) {
   const AVStream* st = input_.Context()->streams[streamIndex_];
   int64_t ts = static_cast<int64_t>(target / double(kOutputRate) / av_q2d(st->time_base));
   if (st->start_time != AV_NOPTS_VALUE) ts += st->start_time;
   if (avformat_seek_file(input_.Context(), streamIndex_, INT64_MIN, ts, ts, AVSEEK_FLAG_BACKWARD) < 0 &&
-      avformat_seek_file(input_.Context(), streamIndex_, INT64_MIN, 0, 0, AVSEEK_FLAG_BACKWARD) < 0) {
-    return position_;  // cannot seek here: stay
-  }
+      avformat_seek_file(input_.Context(), streamIndex_, INT64_MIN, 0, 0, AVSEEK_FLAG_BACKWARD) < 0)
+    return false;  // cannot seek here: stay
   avcodec_flush_buffers(decoder_);
   resampler_->Reset();
-  pending_.clear();
-  pendingStart_ = 0;
   inputDone_ = false;
   drained_ = false;
   decodedFrames_ = -1;
   skipTo_ = target;
-  position_ = position;
-  return position_;
-}
-
-size_t FfmpegAudioDecoder::Read(void* buffer, size_t n) {
-  auto* out = static_cast<uint8_t*>(buffer);
-  size_t want = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(n), size_ - position_));
-  want -= want % kOutputFrameBytes;
-  size_t got = 0;
-  while (got < want) {
-    if (pendingStart_ < pending_.size()) {
-      const size_t take = std::min(want - got, pending_.size() - pendingStart_);
-      std::memcpy(out + got, pending_.data() + pendingStart_, take);
-      pendingStart_ += take;
-      got += take;
-      continue;
-    }
-    pending_.clear();
-    pendingStart_ = 0;
-    if (!DecodeMore() && pending_.empty()) break;
-    if (drained_ && pending_.empty()) break;
-  }
-  position_ += static_cast<int64_t>(got);
-  if (got < want) size_ = position_;
-  return got;
+  return true;
 }
 
 }  // namespace vorn

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace vorn {
 
@@ -55,6 +56,34 @@ class PcmDecoder {
   virtual size_t Read(void* buffer, size_t n) = 0;
   // Length in milliseconds.
   virtual uint32_t LengthMs() const { return PcmBytesToMs(Size(), Format()); }
+};
+
+// A decoder that makes output-format PCM in blocks of its own size (a codec's frames, a
+// converter's output): the blocks wait here between reads, the size drops to the position
+// when the blocks end early, and a seek drops what waits.
+class BlockPcmDecoder : public PcmDecoder {
+ public:
+  const PcmFormat& Format() const override { return format_; }
+  int64_t Size() const override { return size_; }
+  int64_t Position() const override { return position_; }
+  int64_t Seek(int64_t position) final;
+  size_t Read(void* buffer, size_t n) final;
+
+ protected:
+  // Appends the next bytes (whole output frames, possibly none) to `out`; false when
+  // nothing more will come.
+  virtual bool Produce(std::vector<uint8_t>& out) = 0;
+  // Makes the next Produce start at output frame `frame`; false when it cannot (the
+  // position then stays where it was).
+  virtual bool Restart(int64_t frame) = 0;
+  int64_t size_ = 0;
+
+ private:
+  PcmFormat format_ = OutputFormat();
+  int64_t position_ = 0;
+  std::vector<uint8_t> pending_;
+  size_t pendingStart_ = 0;
+  bool ended_ = false;
 };
 
 }  // namespace vorn

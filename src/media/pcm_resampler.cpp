@@ -70,50 +70,28 @@ ResampledDecoder::ResampledDecoder(std::unique_ptr<PcmDecoder> source)
   size_ = inFrames * kOutputRate / in.samplesPerSec * static_cast<int64_t>(kOutputFrameBytes);
 }
 
-int64_t ResampledDecoder::Seek(int64_t position) {
-  position = std::clamp<int64_t>(position, 0, size_);
-  position -= position % static_cast<int64_t>(kOutputFrameBytes);
+bool ResampledDecoder::Restart(int64_t frame) {
   const PcmFormat& in = source_->Format();
-  const int64_t frame = position / static_cast<int64_t>(kOutputFrameBytes);
   source_->Seek(frame * in.samplesPerSec / kOutputRate * in.blockAlign);
   resampler_.Reset();
-  pending_.clear();
-  pendingStart_ = 0;
   drained_ = false;
-  position_ = position;
-  return position_;
+  return true;
 }
 
-size_t ResampledDecoder::Read(void* buffer, size_t n) {
-  auto* out = static_cast<uint8_t*>(buffer);
-  size_t want = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(n), size_ - position_));
-  want -= want % kOutputFrameBytes;
-  size_t got = 0;
+bool ResampledDecoder::Produce(std::vector<uint8_t>& out) {
+  if (drained_) return false;
   const PcmFormat& in = source_->Format();
-  while (got < want) {
-    if (pendingStart_ < pending_.size()) {
-      const size_t take = std::min(want - got, pending_.size() - pendingStart_);
-      std::memcpy(out + got, pending_.data() + pendingStart_, take);
-      pendingStart_ += take;
-      got += take;
-      continue;
-    }
-    if (drained_) break;
-    pending_.clear();
-    pendingStart_ = 0;
-    input_.resize(4096u * in.blockAlign);
-    const size_t read = source_->Read(input_.data(), input_.size());
-    if (read == 0) {
-      resampler_.Convert(nullptr, 0, pending_);
-      drained_ = true;
-      continue;
-    }
-    const uint8_t* planes[1] = {input_.data()};
-    resampler_.Convert(planes, static_cast<int>(read / in.blockAlign), pending_);
+  input_.resize(4096u * in.blockAlign);
+  const size_t read = source_->Read(input_.data(), input_.size());
+  if (read == 0) {
+    // The source is done: what the converter still holds comes out last.
+    resampler_.Convert(nullptr, 0, out);
+    drained_ = true;
+    return true;
   }
-  position_ += static_cast<int64_t>(got);
-  if (got < want) size_ = position_;
-  return got;
+  const uint8_t* planes[1] = {input_.data()};
+  resampler_.Convert(planes, static_cast<int>(read / in.blockAlign), out);
+  return true;
 }
 
 std::unique_ptr<PcmDecoder> InMixableFormat(std::unique_ptr<PcmDecoder> decoder, bool tableFormats) {

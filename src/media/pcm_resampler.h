@@ -33,24 +33,17 @@ class OutputResampler {
 };
 
 // A decoder in the output format over a PCM decoder of any rate and 1..8 channels.
-class ResampledDecoder final : public PcmDecoder {
+class ResampledDecoder final : public BlockPcmDecoder {
  public:
   explicit ResampledDecoder(std::unique_ptr<PcmDecoder> source);
-  const PcmFormat& Format() const override { return format_; }
-  int64_t Size() const override { return size_; }
-  int64_t Position() const override { return position_; }
-  int64_t Seek(int64_t position) override;
-  size_t Read(void* buffer, size_t n) override;
   uint32_t LengthMs() const override { return source_->LengthMs(); }
 
  private:
+  bool Produce(std::vector<uint8_t>& out) override;
+  bool Restart(int64_t frame) override;
+
   std::unique_ptr<PcmDecoder> source_;
   OutputResampler resampler_;
-  PcmFormat format_ = OutputFormat();
-  int64_t size_ = 0;
-  int64_t position_ = 0;
-  std::vector<uint8_t> pending_;
-  size_t pendingStart_ = 0;
   std::vector<uint8_t> input_;
   bool drained_ = false;
 };

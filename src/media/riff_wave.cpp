@@ -23,13 +23,6 @@ bool IdIs(const uint8_t* id, const char* text) { return std::memcmp(id, text, 4)
 
 }  // namespace
 
-uint32_t PcmBytesToMs(int64_t bytes, const PcmFormat& format) {
-  const int64_t perSecond = int64_t{format.samplesPerSec} * format.blockAlign;
-  if (perSecond <= 0 || bytes <= 0) return 0;
-  const int64_t ms = bytes / perSecond * 1000 + bytes % perSecond * 1000 / perSecond;
-  return static_cast<uint32_t>(std::min<int64_t>(ms, INT32_MAX));
-}
-
 bool LooksLikeRiffWave(std::span<const uint8_t> head) {
   return head.size() >= 12 && IdIs(head.data(), "RIFF") && IdIs(head.data() + 8, "WAVE");
 }
