@@ -23,6 +23,15 @@ constexpr int kMaxErrorsInARow = 64;
 
 FfmpegAudioDecoder::FfmpegAudioDecoder(std::unique_ptr<Stream> stream, const std::string& what)
     : input_(std::move(stream), what) {
+  try {
+    Open(what);
+  } catch (...) {
+    Release();
+    throw;
+  }
+}
+
+void FfmpegAudioDecoder::Open(const std::string& what) {
   streamIndex_ = input_.OpenDecoder(AVMEDIA_TYPE_AUDIO, decoder_);
   packet_ = av_packet_alloc();
   frame_ = av_frame_alloc();
@@ -40,7 +49,9 @@ FfmpegAudioDecoder::FfmpegAudioDecoder(std::unique_ptr<Stream> stream, const std
   decodedFrames_ = 0;
 }
 
-FfmpegAudioDecoder::~FfmpegAudioDecoder() {
+FfmpegAudioDecoder::~FfmpegAudioDecoder() { Release(); }
+
+void FfmpegAudioDecoder::Release() {
   av_frame_free(&frame_);
   av_packet_free(&packet_);
   avcodec_free_context(&decoder_);

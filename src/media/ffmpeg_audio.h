@@ -24,6 +24,8 @@ class FfmpegAudioDecoder final : public BlockPcmDecoder {
   // Size(): the container's duration until the end was decoded; then exact.
 
  private:
+  void Open(const std::string& what);
+  void Release();
   // Decodes the next frame into `out`; false at the end of the data.
   bool Produce(std::vector<uint8_t>& out) override;
   bool Restart(int64_t frame) override;

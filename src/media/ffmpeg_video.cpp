@@ -23,11 +23,19 @@ constexpr int kMaxErrorsInARow = 64;
 
 FfmpegVideoDecoder::FfmpegVideoDecoder(std::unique_ptr<Stream> stream, const std::string& what)
     : input_(std::move(stream), what) {
+  try {
+    Open(what);
+  } catch (...) {
+    Release();
+    throw;
+  }
+}
+
+void FfmpegVideoDecoder::Open(const std::string& what) {
   streamIndex_ = input_.OpenDecoder(AVMEDIA_TYPE_VIDEO, decoder_);
   width_ = decoder_->width;
   height_ = decoder_->height;
   if (width_ < 1 || height_ < 1 || width_ > kMaxVideoSide || height_ > kMaxVideoSide) {
-    avcodec_free_context(&decoder_);
     throw EFormatError(what + ": picture size " + std::to_string(width_) + " x " + std::to_string(height_) +
                        " outside 1.." + std::to_string(kMaxVideoSide));
   }
@@ -45,8 +53,11 @@ FfmpegVideoDecoder::FfmpegVideoDecoder(std::unique_ptr<Stream> stream, const std
   if (rate.num > 0 && rate.den > 0) frameMs_ = std::clamp<int64_t>(1000 * int64_t{rate.den} / rate.num, 1, 1000);
 }
 
-FfmpegVideoDecoder::~FfmpegVideoDecoder() {
+FfmpegVideoDecoder::~FfmpegVideoDecoder() { Release(); }
+
+void FfmpegVideoDecoder::Release() {
   sws_freeContext(sws_);
+  sws_ = nullptr;
   av_frame_free(&next_);
   av_frame_free(&current_);
   av_packet_free(&packet_);

@@ -48,6 +48,8 @@ class FfmpegVideoDecoder {
   void ConvertCurrent(TDIBX& target, int bits);
 
  private:
+  void Open(const std::string& what);
+  void Release();
   bool DecodeNext();  // into next_; false at the end
   int64_t TimeOf(const AVFrame* frame) const;
 

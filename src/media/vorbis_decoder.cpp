@@ -13,9 +13,13 @@
 
 namespace vorn {
 
+// Cleared with the decoder, also when its constructor gives up after opening.
 struct VorbisDecoder::File {
   OggVorbis_File vf{};
   bool open = false;
+  ~File() {
+    if (open) ov_clear(&vf);
+  }
 };
 
 namespace {
@@ -73,9 +77,7 @@ VorbisDecoder::VorbisDecoder(std::unique_ptr<Stream> stream)
   size_ = frames * format_.blockAlign;
 }
 
-VorbisDecoder::~VorbisDecoder() {
-  if (file_ && file_->open) ov_clear(&file_->vf);
-}
+VorbisDecoder::~VorbisDecoder() = default;
 
 int64_t VorbisDecoder::Seek(int64_t position) {
   position = std::clamp<int64_t>(position, 0, size_);

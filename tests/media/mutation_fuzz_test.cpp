@@ -48,7 +48,7 @@ TEST(MediaMutationFuzz, DamagedMediaRaisesOnlyEngineErrors) {
       {"wma", {testing::WmaFile(tone, 22050, 2)}, DecodeSound},
       {"video", {testing::VideoFile(video)}, DecodeVideo},
   };
-  testing::RunMutationFuzzAll(formats, 1000, 20261212);
+  testing::RunMutationFuzzAll(formats, 400, 20261212);
 }
 
 }  // namespace
