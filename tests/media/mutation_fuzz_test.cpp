@@ -38,7 +38,7 @@ TEST(MediaMutationFuzz, DamagedMediaRaisesOnlyEngineErrors) {
     for (uint16_t channels : {1, 2})
       waves.push_back(WaveFile(PcmFormat::Pcm(22050, channels, bits), std::vector<uint8_t>(600, 0x40)));
   const std::vector<int16_t> tone = testing::Sine(22050, 2, 4000, 9000);
-  testing::VideoSpec video;
+  testing::VideoClip video;
   video.width = 32;
   video.height = 16;
   video.colours = {0x102030, 0x405060, 0x708090};

@@ -28,10 +28,10 @@ uint32_t Centre(const TCustomDIBX* frame) { return frame->GetPixel(frame->Width(
 TEST(Video, FramesReachTheSurfaceAtTheirTimesAndTheVideoEnds) {
   for (const char* container : {"asf", "avi"}) {
     MediaWorld world;
-    testing::VideoSpec spec;
-    spec.colours = kColours;  // 5 frames at 10 per second
-    spec.container = container;
-    world.Put("clip.wmv", testing::VideoFile(spec));
+    testing::VideoClip clip;
+    clip.colours = kColours;  // 5 frames at 10 per second
+    clip.container = container;
+    world.Put("clip.wmv", testing::VideoFile(clip));
     TVideoItem* video = world.media->Video().AddItem("clip.wmv", true);
     EXPECT_EQ(video->GetSourceWidth(), 64);
     EXPECT_EQ(video->GetSourceHeight(), 48);
@@ -63,9 +63,9 @@ TEST(Video, FramesReachTheSurfaceAtTheirTimesAndTheVideoEnds) {
 
 TEST(Video, PausingHoldsTheFrameAndALoopStartsOver) {
   MediaWorld world;
-  testing::VideoSpec spec;
-  spec.colours = kColours;
-  world.Put("clip.wmv", testing::VideoFile(spec));
+  testing::VideoClip clip;
+  clip.colours = kColours;
+  world.Put("clip.wmv", testing::VideoFile(clip));
   TVideoItem* video = world.media->Video().AddItem("clip.wmv", true);
   video->SetAutoRepeat(true);
   video->Play();
@@ -91,10 +91,10 @@ TEST(Video, PausingHoldsTheFrameAndALoopStartsOver) {
 
 TEST(Video, TheSoundTrackPlaysAndTheOverlayDrawsOverTheScreen) {
   MediaWorld world;
-  testing::VideoSpec spec;
-  spec.colours = {0x00FF00, 0x00FF00, 0x00FF00};
-  spec.withSound = true;
-  world.Put("clip.asf", testing::VideoFile(spec));
+  testing::VideoClip clip;
+  clip.colours = {0x00FF00, 0x00FF00, 0x00FF00};
+  clip.withSound = true;
+  world.Put("clip.asf", testing::VideoFile(clip));
   TVideoItem* video = world.media->Video().AddItem("clip.asf", false);
   EXPECT_EQ(video->GetDC(), nullptr) << "an overlay gives no frame to copy";
   video->SetVol(0);
@@ -125,12 +125,12 @@ TEST(Video, PictureWidthsOffTheConvertersBlockSizeStayInsideTheSurface) {
   // The converter writes whole blocks of pixels; a 42-pixel row once ran past the surface.
   for (int bits : {15, 16, 32}) {
     MediaWorld world;
-    testing::VideoSpec spec;
-    spec.width = 42;
-    spec.height = 18;
-    spec.container = "avi";
-    spec.colours = {0xFFFFFF, 0x000000};
-    world.Put("odd.avi", testing::VideoFile(spec));
+    testing::VideoClip clip;
+    clip.width = 42;
+    clip.height = 18;
+    clip.container = "avi";
+    clip.colours = {0xFFFFFF, 0x000000};
+    world.Put("odd.avi", testing::VideoFile(clip));
     TVideoItem* video = world.media->Video().AddItem("odd.avi", true);
     video->SetFrameBitCount(bits);
     video->Play();
@@ -147,9 +147,9 @@ TEST(Video, DamagedVideoGivesAClearError) {
             "\xE3\x83\x93\xE3\x83\x87\xE3\x82\xAA\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF\xE3\x81\x8C"
             "\xE4\xB8\x8D\xE6\xAD\xA3\xE3\x81\xA7\xE3\x81\x99");
   MediaWorld world;
-  testing::VideoSpec spec;
-  spec.colours = kColours;
-  std::vector<uint8_t> cut = testing::VideoFile(spec);
+  testing::VideoClip clip;
+  clip.colours = kColours;
+  std::vector<uint8_t> cut = testing::VideoFile(clip);
   cut.resize(200);
   world.Put("cut.wmv", cut);
   world.Put("noise.avi", std::vector<uint8_t>(4000, 0x11));

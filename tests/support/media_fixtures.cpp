@@ -222,16 +222,16 @@ std::vector<uint8_t> WmaFile(const std::vector<int16_t>& samples, uint32_t rate,
   return m.file.data;
 }
 
-std::vector<uint8_t> VideoFile(const VideoSpec& spec) {
-  Muxer m(spec.container.c_str());
-  const bool asf = spec.container == "asf";
+std::vector<uint8_t> VideoFile(const VideoClip& clip) {
+  Muxer m(clip.container.c_str());
+  const bool asf = clip.container == "asf";
   const AVCodec* enc = avcodec_find_encoder(asf ? AV_CODEC_ID_WMV2 : AV_CODEC_ID_MPEG4);
   AVCodecContext* codec = avcodec_alloc_context3(enc);
-  codec->width = spec.width;
-  codec->height = spec.height;
+  codec->width = clip.width;
+  codec->height = clip.height;
   codec->pix_fmt = AV_PIX_FMT_YUV420P;
-  codec->time_base = {1, spec.fps};
-  codec->framerate = {spec.fps, 1};
+  codec->time_base = {1, clip.fps};
+  codec->framerate = {clip.fps, 1};
   codec->gop_size = 5;
   codec->bit_rate = 400000;
   if (m.format->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -241,30 +241,30 @@ std::vector<uint8_t> VideoFile(const VideoSpec& spec) {
   stream->time_base = codec->time_base;
   std::unique_ptr<AudioTrack> audio;
   std::vector<int16_t> tone;
-  if (spec.withSound) {
+  if (clip.withSound) {
     audio = std::make_unique<AudioTrack>(m, 44100, 2);
-    tone = Sine(44100, 2, static_cast<uint32_t>(44100LL * spec.colours.size() / spec.fps), 8000);
+    tone = Sine(44100, 2, static_cast<uint32_t>(44100LL * clip.colours.size() / clip.fps), 8000);
   }
   Check(avformat_write_header(m.format, nullptr), "header");
   AVFrame* frame = av_frame_alloc();
   frame->format = codec->pix_fmt;
-  frame->width = spec.width;
-  frame->height = spec.height;
+  frame->width = clip.width;
+  frame->height = clip.height;
   Check(av_frame_get_buffer(frame, 0), "video frame");
-  SwsContext* sws = sws_getContext(spec.width, spec.height, AV_PIX_FMT_BGR0, spec.width, spec.height,
+  SwsContext* sws = sws_getContext(clip.width, clip.height, AV_PIX_FMT_BGR0, clip.width, clip.height,
                                    AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
-  std::vector<uint32_t> rgb(static_cast<size_t>(spec.width) * spec.height);
-  for (size_t i = 0; i < spec.colours.size(); ++i) {
-    std::fill(rgb.begin(), rgb.end(), spec.colours[i]);
+  std::vector<uint32_t> rgb(static_cast<size_t>(clip.width) * clip.height);
+  for (size_t i = 0; i < clip.colours.size(); ++i) {
+    std::fill(rgb.begin(), rgb.end(), clip.colours[i]);
     Check(av_frame_make_writable(frame), "writable");
     const uint8_t* src[1] = {reinterpret_cast<const uint8_t*>(rgb.data())};
-    const int stride[1] = {spec.width * 4};
-    sws_scale(sws, src, stride, 0, spec.height, frame->data, frame->linesize);
+    const int stride[1] = {clip.width * 4};
+    sws_scale(sws, src, stride, 0, clip.height, frame->data, frame->linesize);
     frame->pts = static_cast<int64_t>(i);
     m.Send(codec, stream, frame);
     if (audio) {
       // Interleave: the sound up to the end of this frame.
-      const auto upTo = static_cast<size_t>(44100LL * (i + 1) / spec.fps) * 2;
+      const auto upTo = static_cast<size_t>(44100LL * (i + 1) / clip.fps) * 2;
       std::vector<int16_t> part(tone.begin(), tone.begin() + static_cast<ptrdiff_t>(std::min(upTo, tone.size())));
       audio->Encode(m, part, 2, false);
     }

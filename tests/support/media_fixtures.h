@@ -26,7 +26,7 @@ std::vector<uint8_t> OggVorbisFile(const std::vector<int16_t>& samples, uint32_t
 // Windows Media audio 2 in an ASF container.
 std::vector<uint8_t> WmaFile(const std::vector<int16_t>& samples, uint32_t rate, int channels);
 
-struct VideoSpec {
+struct VideoClip {
   int width = 64;
   int height = 48;
   int fps = 10;
@@ -34,7 +34,7 @@ struct VideoSpec {
   bool withSound = false;         // a 441 Hz tone for the whole length
   std::string container = "asf";  // "asf" (wmv2 + wmav2) or "avi" (mpeg4)
 };
-std::vector<uint8_t> VideoFile(const VideoSpec& spec);
+std::vector<uint8_t> VideoFile(const VideoClip& clip);
 
 // PCM held in memory. `claimedBytes` larger than the data makes the decoder find its end
 // early (as damaged data does); `stall` makes Read return 0 without lowering the size.
