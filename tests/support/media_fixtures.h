@@ -1,6 +1,6 @@
-// Sound and video fixtures made at test time: sine tones as PCM and wave files, Ogg Vorbis
-// through libvorbisenc, Windows Media audio and small videos through FFmpeg's encoders, all
-// in memory; and PCM decoders over memory that can misbehave the way damaged data does.
+// Media test fixtures: PCM decoders over memory that can misbehave the way damaged data
+// does, an output paced by a test's clock that keeps what it rendered, and a game folder
+// with the media layer over it. The sounds and videos themselves come from media_encoders.h.
 #pragma once
 
 #include <cstdint>
@@ -11,30 +11,9 @@
 #include "media/audio_output.h"
 #include "media/pcm_decoder.h"
 #include "platform/audio_device.h"
+#include "support/media_encoders.h"
 
 namespace vorn::testing {
-
-// Interleaved 16-bit samples: a sine of `hz` with peak `amplitude` on every channel.
-std::vector<int16_t> Sine(uint32_t rate, int channels, uint32_t frames, int amplitude, double hz = 441.0);
-std::vector<uint8_t> AsBytes(const std::vector<int16_t>& samples);
-std::vector<int16_t> AsSamples(const std::vector<uint8_t>& bytes);
-// Largest absolute sample of the channel (0 left, 1 right) in frames [from, to).
-int Peak(const std::vector<int16_t>& stereo, int channel, size_t from = 0, size_t to = SIZE_MAX);
-
-// Ogg Vorbis (quality 0.5) of the samples.
-std::vector<uint8_t> OggVorbisFile(const std::vector<int16_t>& samples, uint32_t rate, int channels);
-// Windows Media audio 2 in an ASF container.
-std::vector<uint8_t> WmaFile(const std::vector<int16_t>& samples, uint32_t rate, int channels);
-
-struct VideoClip {
-  int width = 64;
-  int height = 48;
-  int fps = 10;
-  std::vector<uint32_t> colours;  // one frame each, 0x00RRGGBB
-  bool withSound = false;         // a 441 Hz tone for the whole length
-  std::string container = "asf";  // "asf" (wmv2 + wmav2) or "avi" (mpeg4)
-};
-std::vector<uint8_t> VideoFile(const VideoClip& clip);
 
 // PCM held in memory. `claimedBytes` larger than the data makes the decoder find its end
 // early (as damaged data does); `stall` makes Read return 0 without lowering the size.
