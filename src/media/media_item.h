@@ -82,6 +82,8 @@ class TVideoItem : public TDMediaItem {
   virtual void SetFrameBitCount(int bits) { (void)bits; }
   // Overlay mode: draws the current frame into `screen` at its rectangle when visible.
   virtual void DrawOverlay(TCustomDIBX& screen) { (void)screen; }
+  // Overlay mode, visible, with a frame and a rectangle to show it in.
+  virtual bool ShowsOverlay() { return false; }
   virtual bool Capturing() const { return true; }
 };
 

@@ -134,8 +134,12 @@ void TFfmpegVideoItem::SetFrameBitCount(int bits) {
   if (haveFrame_) video_->ConvertCurrent(frame_, bits_);
 }
 
+bool TFfmpegVideoItem::ShowsOverlay() {
+  return !capture_ && visible_ && haveFrame_ && dest_.right > dest_.left && dest_.bottom > dest_.top;
+}
+
 void TFfmpegVideoItem::DrawOverlay(TCustomDIBX& screen) {
-  if (capture_ || !visible_ || !haveFrame_ || dest_.right <= dest_.left || dest_.bottom <= dest_.top) return;
+  if (!ShowsOverlay()) return;
   if (screen.BitCount() != bits_) SetFrameBitCount(screen.BitCount());
   if (frame_.BitCount() != screen.BitCount()) return;
   const TRect source = source_.right > source_.left && source_.bottom > source_.top ? source_ : frame_.Bounds();
@@ -153,6 +157,12 @@ void TVideoManager::TickAll() {
 
 void TVideoManager::DrawOverlays(TCustomDIBX& screen) {
   for (size_t i = 0; i < Count(); ++i) static_cast<TVideoItem*>(Item(i))->DrawOverlay(screen);
+}
+
+bool TVideoManager::ShowsOverlays() {
+  for (size_t i = 0; i < Count(); ++i)
+    if (static_cast<TVideoItem*>(Item(i))->ShowsOverlay()) return true;
+  return false;
 }
 
 }  // namespace vorn

@@ -56,6 +56,7 @@ class TFfmpegVideoItem : public TVideoItem {
   void Tick() override;
   void SetFrameBitCount(int bits) override;
   void DrawOverlay(TCustomDIBX& screen) override;
+  bool ShowsOverlay() override;
   bool Capturing() const override { return capture_; }
 
  private:
@@ -109,6 +110,10 @@ class TVideoManager final : public TMediaManager {
   void TickAll();
   // After a frame was composed: the overlay-mode items draw over it.
   void DrawOverlays(TCustomDIBX& screen);
+  // True when an overlay-mode item is visible with a frame: the screen must then be shown
+  // each frame with the overlays drawn over a copy of the composition (the composition
+  // itself stays as the bases painted it, so their dirty rectangles remain right).
+  bool ShowsOverlays();
 
  private:
   MediaContext context_;

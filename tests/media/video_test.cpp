@@ -49,6 +49,9 @@ TEST(Video, FramesReachTheSurfaceAtTheirTimesAndTheVideoEnds) {
       EXPECT_TRUE(video->NeedPaint());
       EXPECT_FALSE(video->NeedPaint());
       EXPECT_FALSE(video->IsEnd());
+      video->SetVisible(true);
+      video->SetRect(TRect{0, 0, 64, 48}, TRect{0, 0, 64, 48});
+      EXPECT_FALSE(world.media->Video().ShowsOverlays()) << "a captured video is drawn by its component";
       world.out.Advance(100);
     }
     world.media->Video().TickAll();
@@ -109,7 +112,9 @@ TEST(Video, TheSoundTrackPlaysAndTheOverlayDrawsOverTheScreen) {
   video->SetRect(TRect{0, 0, 64, 48}, TRect{10, 20, 42, 44});
   world.media->Video().DrawOverlays(screen);
   EXPECT_EQ(screen.GetPixel(30, 30) & 0xFFFFFF, 0x000080u) << "hidden until made visible";
+  EXPECT_FALSE(world.media->Video().ShowsOverlays());
   video->SetVisible(true);
+  EXPECT_TRUE(world.media->Video().ShowsOverlays());
   world.media->Video().DrawOverlays(screen);
   EXPECT_TRUE(Near(screen.GetPixel(30, 30) & 0xFFFFFF, 0x00FF00));
   EXPECT_EQ(screen.GetPixel(5, 5) & 0xFFFFFF, 0x000080u);
