@@ -368,16 +368,30 @@ void Engine::Tick() {
   // 10. The dirty rectangles of both bases are painted and a running transition advances.
   const bool changed = bases_->AnyDirty();
   bases_->Compose();
-  // 11. The composed screen is presented.
-  if (changed) PresentComposedScreen();
+  // 11. The composed screen is presented, with the videos in overlay mode drawn over it.
+  // A frame after the last overlay went is shown again without it.
+  const bool overlays = media_ && media_->Video().ShowsOverlays();
+  if (changed || overlays || overlaysShown_) PresentComposedScreen(overlays);
+  overlaysShown_ = overlays;
   // 12.
   bases_->ClearDirty();
   // 13. The video manager updates its frames.
   if (media_) media_->Video().TickAll();
 }
 
-void Engine::PresentComposedScreen() {
-  const TCustomDIBX& screen = bases_->Composed();
+void Engine::PresentComposedScreen(bool overlays) {
+  const TCustomDIBX* composed = &bases_->Composed();
+  if (overlays) {
+    // The videos draw over a copy: the composition keeps what the bases painted, so the next
+    // frame's dirty rectangles still describe it.
+    if (overlayScreen_.Width() != composed->Width() || overlayScreen_.Height() != composed->Height() ||
+        overlayScreen_.BitCount() != composed->BitCount())
+      overlayScreen_.SetSize(composed->Width(), composed->Height(), composed->BitCount());
+    overlayScreen_.Assign(*composed);
+    media_->Video().DrawOverlays(overlayScreen_);
+    composed = &overlayScreen_;
+  }
+  const TCustomDIBX& screen = *composed;
   const int w = screen.Width(), h = screen.Height();
   if (presentFrame_.Width() != w || presentFrame_.Height() != h) presentFrame_.Resize(w, h);
   for (int y = 0; y < h; ++y) {

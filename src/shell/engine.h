@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/dibx.h"
 #include "platform/backend.h"
 #include "resources/engine_state.h"
 #include "shell/frame_pacer.h"
@@ -131,8 +132,9 @@ class Engine : public InputSink {
   bool PausesWhenInactive() const;
   void PlaceWindow();
   void WriteVariableDump();
-  // Hands the composed screen to the display; the screen manager will take this over.
-  void PresentComposedScreen();
+  // Hands the composed screen to the display (the screen manager will take this over); with
+  // `overlays`, the overlay-mode videos are drawn over a copy of it first.
+  void PresentComposedScreen(bool overlays);
 
   // Declaration order is the reverse of destruction; FinalizeEngine frees the managers
   // explicitly in the documented order before members go.
@@ -163,6 +165,8 @@ class Engine : public InputSink {
   std::unique_ptr<FramePacer> pacer_;  // the loop ("loop thread")
 
   FrameBuffer presentFrame_;  // reused by PresentComposedScreen
+  TDIBX overlayScreen_;       // the composition with the overlay videos over it
+  bool overlaysShown_ = false;  // the last presented frame had overlay videos on it
   std::vector<std::string> checkpoints_;
   int screenWidth_ = kDefaultScreenWidth;
   int screenHeight_ = kDefaultScreenHeight;

@@ -3,10 +3,15 @@
 // composed screen, and damaged video gives a clear error.
 #include <gtest/gtest.h>
 
+#include "components/vorn_base_list.h"
 #include "media/media_layer.h"
+#include "platform/native.h"
 #include "resources/cp932.h"
 #include "resources/error.h"
+#include "shell/engine.h"
+#include "support/game_folder.h"
 #include "support/media_fixtures.h"
+#include "support/player_process.h"
 
 namespace vorn {
 namespace {
@@ -124,6 +129,50 @@ TEST(Video, TheSoundTrackPlaysAndTheOverlayDrawsOverTheScreen) {
   screen16.SetSize(100, 80, 16);
   world.media->Video().DrawOverlays(screen16);
   EXPECT_NE(screen16.GetPixel(30, 30), 0u);
+}
+
+TEST(Video, TheEngineShowsOverlayVideosOverTheComposedScreenAndDropsThemWhenGone) {
+  test::TempFolder folder;
+  testing::GameSpec game;
+  game.pages["main.vsb"] = "Wait\n";
+  testing::WriteGameFolder(folder.Path(), game);
+  testing::VideoClip clip;
+  clip.colours = {0x00FF00, 0x00FF00, 0x00FF00};
+  const std::vector<uint8_t> video = testing::VideoFile(clip);
+  WriteFileAtomic(folder.File("clip.wmv"), video.data(), video.size());
+  std::string why;
+  EngineConfig config;
+  config.gameArgs = {folder.Path()};
+  config.exeFolder = folder.Path() + "/";
+  config.gameIniPath = folder.File("game.ini");
+  Engine engine(CreateHeadlessPlatform(BackendOptions{}, why), config);
+  engine.Start();
+  ASSERT_FALSE(engine.State().TerminateRequested);
+  TVideoItem* item = engine.Media()->Video().AddItem("clip.wmv", false);
+  item->SetRect(TRect{0, 0, 64, 48}, TRect{100, 50, 228, 146});
+  item->SetVisible(true);
+  item->Play();
+  // Frames of 100 ms, as the loop runs them.
+  const auto run = [&engine](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      engine.State().GameClock += 100;
+      engine.State().FrameDelta = 100;
+      engine.Tick();
+    }
+  };
+  run(3);
+  const FrameBuffer& shown = engine.Services().display->Presented();
+  ASSERT_EQ(shown.Width(), 640);
+  EXPECT_TRUE(Near(shown.Pixel(150, 100), 0x00FF00)) << std::hex << shown.Pixel(150, 100);
+  EXPECT_EQ(shown.Pixel(99, 100) & 0xFFFFFF, 0u);
+  EXPECT_EQ(shown.Pixel(150, 146) & 0xFFFFFF, 0u);
+  // The composition underneath stays as the bases painted it.
+  EXPECT_EQ(engine.Bases()->Composed().GetPixel(150, 100) & 0xFFFFFF, 0u);
+  // Once the video is gone, the next frame shows the screen without it.
+  engine.Media()->RemoveItem(item);
+  run(1);
+  EXPECT_EQ(engine.Services().display->Presented().Pixel(150, 100) & 0xFFFFFF, 0u);
+  engine.FinalizeEngine();
 }
 
 TEST(Video, PictureWidthsOffTheConvertersBlockSizeStayInsideTheSurface) {
