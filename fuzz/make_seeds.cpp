@@ -8,10 +8,12 @@
 #include <utility>
 
 #include "components/vorn_base_list.h"
+#include "media/riff_wave.h"
 #include "resources/archive.h"
 #include "resources/binary_reader.h"
 #include "resources/stream.h"
 #include "script/page_compiler.h"
+#include "support/media_encoders.h"
 #include "support/reader_seeds.h"
 #include "support/test_components.h"
 
@@ -93,6 +95,45 @@ std::vector<SeedBytes> SavedBasesSeeds() {
   return seeds;
 }
 
+// Wave files of every layout the mixer's table takes: 8 and 16 bits, mono and stereo, 44 100
+// and 22 050 Hz; short, so the fuzzer spends its time on the headers.
+std::vector<SeedBytes> WaveSeeds() {
+  std::vector<SeedBytes> seeds;
+  for (uint16_t bits : {8, 16})
+    for (uint16_t channels : {1, 2})
+      for (uint32_t rate : {44100u, 22050u}) {
+        const PcmFormat format = PcmFormat::Pcm(rate, channels, bits);
+        std::vector<uint8_t> samples = testing::AsBytes(testing::Sine(rate, channels, 64, 9000));
+        if (bits == 8) {
+          std::vector<uint8_t> narrow;
+          for (size_t i = 1; i < samples.size(); i += 2) narrow.push_back(static_cast<uint8_t>(samples[i] + 128));
+          samples = std::move(narrow);
+        }
+        seeds.push_back(WaveFile(format, samples));
+      }
+  return seeds;
+}
+
+// The probing target's inputs: a first byte of 0 for sound (wave, Ogg Vorbis, Windows Media
+// audio), 1 for video (Windows Media video with sound, MPEG-4 in AVI).
+std::vector<SeedBytes> MediaProbeSeeds() {
+  std::vector<SeedBytes> seeds;
+  const std::vector<int16_t> tone = testing::Sine(22050, 1, 2205, 9000);
+  seeds.push_back(Prefixed({0}, WaveSeeds().front()));
+  seeds.push_back(Prefixed({0}, testing::OggVorbisFile(tone, 22050, 1)));
+  seeds.push_back(Prefixed({0}, testing::WmaFile(tone, 22050, 1)));
+  testing::VideoClip clip;
+  clip.width = 16;
+  clip.height = 16;
+  clip.colours = {0xff0000, 0x00ff00, 0x0000ff};
+  clip.withSound = true;
+  seeds.push_back(Prefixed({1}, testing::VideoFile(clip)));
+  clip.withSound = false;
+  clip.container = "avi";
+  seeds.push_back(Prefixed({1}, testing::VideoFile(clip)));
+  return seeds;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,6 +160,8 @@ int main(int argc, char** argv) {
     WriteSeeds(out, "markup", testing::MarkupSeeds());
     WriteSeeds(out, "vizaze_stream", testing::MessageTextSeeds());
     WriteSeeds(out, "saved_bases", SavedBasesSeeds());
+    WriteSeeds(out, "riff_wave", WaveSeeds());
+    WriteSeeds(out, "media_probe", MediaProbeSeeds());
     std::ofstream(out / "seeds.stamp") << "seeds written\n";
     return 0;
   } catch (const std::exception& e) {

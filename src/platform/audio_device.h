@@ -1,5 +1,6 @@
-// The sound output device: one stream of interleaved PCM that a mixer fills from the
-// device's own thread. The wave mixer (a later module) is the only client.
+// The sound output device: one stream of interleaved PCM that the media layer's output fills,
+// either from the device's own thread (a real device) or on the engine's thread when the
+// engine paces it (the headless null device: Pull renders as much as the game clock says).
 #pragma once
 
 #include <cstddef>
@@ -30,6 +31,11 @@ class AudioDevice {
   virtual void SetFill(FillCallback fill) = 0;
   virtual void Pause(bool paused) = 0;
   virtual void Close() = 0;
+  // True for a device nobody plays from: the engine calls Pull with the bytes its clock has
+  // moved on, and the fill callback runs inside that call. A real device returns false.
+  virtual bool IsPaced() const { return false; }
+  // A paced device runs the fill callback for `bytes` bytes and drops them; others ignore it.
+  virtual void Pull(size_t bytes) { (void)bytes; }
 };
 
 }  // namespace vorn

@@ -1,11 +1,13 @@
 // The headless backend: a frame buffer instead of a window, scripted input keyed by frame,
-// scripted dialog answers echoed to standard error, no sound device, a fixed-step clock.
+// scripted dialog answers echoed to standard error, a null sound device paced by the game
+// clock, a fixed-step clock.
 // SIGINT and SIGTERM ask for the normal shutdown (stop_request.h), as in a window.
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "platform/backend.h"
 #include "resources/error.h"
@@ -107,15 +109,38 @@ class HeadlessDialogs final : public Dialogs {
   std::map<std::tuple<std::string, std::string, DialogButtons>, int> shown_;
 };
 
-// No sound device: the player runs silent, as it does when a device fails to open.
-class NoAudioDevice final : public AudioDevice {
+// A sound device that plays nothing: it opens in any format and renders exactly the bytes
+// the engine pulls, so mixing, positions and ends follow the game clock deterministically
+// (and --record-audio can keep what was mixed).
+class NullAudioDevice final : public AudioDevice {
  public:
-  bool Open(const AudioFormat&) override { return false; }
-  bool IsOpen() const override { return false; }
-  AudioFormat Format() const override { return {}; }
-  void SetFill(FillCallback) override {}
-  void Pause(bool) override {}
-  void Close() override {}
+  bool Open(const AudioFormat& format) override {
+    format_ = format;
+    open_ = true;
+    return true;
+  }
+  bool IsOpen() const override { return open_; }
+  AudioFormat Format() const override { return format_; }
+  void SetFill(FillCallback fill) override { fill_ = std::move(fill); }
+  void Pause(bool paused) override { paused_ = paused; }
+  void Close() override {
+    open_ = false;
+    fill_ = nullptr;
+  }
+  bool IsPaced() const override { return true; }
+  void Pull(size_t bytes) override {
+    if (!open_ || bytes == 0) return;
+    scratch_.resize(bytes);
+    if (fill_ && !paused_)
+      fill_(scratch_.data(), bytes);
+  }
+
+ private:
+  AudioFormat format_;
+  FillCallback fill_;
+  std::vector<uint8_t> scratch_;
+  bool open_ = false;
+  bool paused_ = false;
 };
 
 }  // namespace
@@ -126,7 +151,7 @@ std::unique_ptr<Platform> CreateHeadlessPlatform(const BackendOptions& options, 
   auto progress = std::make_shared<FrameProgress>();
   platform->clock = std::make_unique<FixedStepClock>();
   platform->display = std::make_unique<HeadlessDisplay>(options.input, progress);
-  platform->audio = std::make_unique<NoAudioDevice>();
+  platform->audio = std::make_unique<NullAudioDevice>();
   platform->dialogs = std::make_unique<HeadlessDialogs>(options.answers, progress, platform->stop);
   try {
     platform->fonts = CreateFontSource();

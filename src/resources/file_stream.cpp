@@ -148,6 +148,8 @@ int32_t PackedFileTime(const std::string& path) {
 
 bool RemoveFile(const std::string& path) { return !path.empty() && ::unlink(path.c_str()) == 0; }
 
+bool RenameFile(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()) == 0; }
+
 std::vector<std::string> ListDirectory(const std::string& folder) {
   std::vector<std::string> names;
   DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());

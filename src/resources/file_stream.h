@@ -66,6 +66,8 @@ int64_t FileSizeOf(const std::string& path);
 // second / 2); 0 when the file does not exist.
 int32_t PackedFileTime(const std::string& path);
 bool RemoveFile(const std::string& path);
+// Replaces `to` by `from` in one step (same file system); false on failure.
+bool RenameFile(const std::string& from, const std::string& to);
 // The names in a folder, "." and ".." excluded, unsorted; empty when it cannot be read.
 std::vector<std::string> ListDirectory(const std::string& folder);
 // The path of the plain file in folder whose name equals name with ASCII letters compared

@@ -113,6 +113,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (name == "--dump-vars") {
       cl.dumpVarsFile = takeValue();
       if (cl.dumpVarsFile.empty()) throw EVornError("option --dump-vars needs a file name");
+    } else if (name == "--record-audio") {
+      cl.recordAudioFile = takeValue();
+      if (cl.recordAudioFile.empty()) throw EVornError("option --record-audio needs a file name");
     } else if (name == "--seed") {
       cl.seed = NumberIn(name, takeValue(), 0, UINT32_MAX);
     } else {
@@ -141,6 +144,7 @@ std::string UsageText() {
          "  --trace FILE            the script trace, one line per command\n"
          "  --dump-vars FILE        at exit, every script-visible variable\n"
          "  --seed N                seed of every random generator\n"
+         "  --record-audio FILE.wav everything the mixers produced, 44.1 kHz 16-bit stereo\n"
          "  --config, /config       the runtime settings dialog\n"
          "  --help                  this text\n";
 }

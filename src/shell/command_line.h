@@ -30,6 +30,7 @@ struct CommandLine {
   std::string traceFile;
   std::string dumpVarsFile;
   std::optional<uint32_t> seed;
+  std::string recordAudioFile;        // --record-audio: what the mixers produced, as a wave file
   std::vector<std::string> gameArgs;  // game folder, then further folders and archives
 };
 

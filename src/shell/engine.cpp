@@ -1,6 +1,7 @@
 // Start-up, shutdown, input routing, activation, full-screen switching and the frame.
 #include "shell/engine.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,8 @@
 #include "components/vorn_base_list.h"
 #include "graphics/rule_pictures.h"
 #include "graphics/wipe.h"
+#include "media/audio_output.h"
+#include "media/media_layer.h"
 #include "params/param_collection.h"
 #include "params/system_function_table.h"
 #include "platform/native.h"
@@ -70,9 +73,18 @@ uint32_t TimeOfDaySeed() {
 
 }  // namespace
 
+namespace {
+
+// A media warning on standard error (engine text converted at the edge).
+void WarnMedia(const std::string& line) {
+  std::fprintf(stderr, "vornplayer: %s\n", Cp932ToUtf8(line).c_str());
+}
+
+}  // namespace
+
 Engine::Engine(std::unique_ptr<Platform> platform, EngineConfig config)
     : platform_(std::move(platform)), config_(std::move(config)) {
-  // The playback families are in-process modules; they start with the engine.
+  // The decoders are in-process modules; they are there from the start.
   Checkpoint("InitDll");
 }
 
@@ -165,12 +177,17 @@ void Engine::FormCreate() {
 
 void Engine::InitializeEngine() {
   Checkpoint("DXSound.Initialize");
-  if (settings_.DirectSound) {
-    // A missing or busy device is not an error: the game runs silent.
-    try {
-      platform_->audio->Open(AudioFormat{44100, 16, 2});
-    } catch (const std::exception&) {
-    }
+  {
+    AudioOutputOptions audio;
+    audio.device = platform_->audio.get();
+    audio.clock = platform_->clock.get();
+    audio.gameClock = [this] { return state_.GameClock; };
+    audio.recordPath = config_.recordAudioFile;
+    audio.warn = WarnMedia;
+    audio_ = std::make_unique<AudioOutput>(std::move(audio));
+    // DirectSound opens the device now; the wave mixer opens it with its first sound. A
+    // recording covers the whole run. A missing device only costs the sound (one warning).
+    if (settings_.DirectSound || !config_.recordAudioFile.empty()) audio_->Open();
   }
   Checkpoint("VornInitialize");
   bases_ = std::make_unique<TVornBaseList>(state_, &componentHost_);
@@ -218,8 +235,21 @@ void Engine::InitializeEngine() {
   }
   dockVisible_ = project_->Settings().toolbarVisible;
   Checkpoint("MediaInit");
-  // slot: the screen manager (when the project's screen size is positive), then the video,
-  //       media, Ogg, CD audio and MIDI managers, in this order.
+  // slot: the screen manager (when the project's screen size is positive).
+  {
+    MediaLayerOptions media;
+    media.context.files = files_.get();
+    media.context.output = audio_.get();
+    media.context.state = &state_;
+    media.context.settings.directSound = settings_.DirectSound;
+    media.context.settings.delayTime = settings_.DelayTime;
+    media.context.settings.useWmp = settings_.UseWMP;
+    media.context.warn = WarnMedia;
+    // A headless run never touches the machine's drives, so it plays the same everywhere.
+    if (!platform_->clock->IsVirtual()) media.cdDrives = CreateCdioDriveList();
+    // slot: the MIDI sequencer (media.midiSequencer) when its module lands.
+    media_ = std::make_unique<MediaLayer>(std::move(media));
+  }
   Checkpoint("VornInitColor");
   // slot: rebuild the colour tables for the display's pixel format.
   platform_->display->SetCaption(Title());
@@ -261,14 +291,21 @@ void Engine::FinalizeEngine() {
   Checkpoint("ClipMan.Free");
   // slot: free each of the above as its checkpoint passes.
   Checkpoint("MediaFinal");
-  for (const char* name : {"ScreenMan.Free", "VideoMan.Free", "WaveMan.Free", "WmpMan.Free",
-                           "OggMan.Free", "CddaMan.Free", "MidiMan.Free"}) {
-    Checkpoint(name);
-    // slot: free that manager here.
-  }
+  Checkpoint("ScreenMan.Free");
+  // slot: free the screen manager here.
+  if (media_) media_->Shutdown([this](const char* name) { Checkpoint(name); });
+  media_.reset();
   Checkpoint("vornFinal");
-  companion_.Final();
   Checkpoint("FormClose");
+  if (audio_) {
+    try {
+      audio_->FinishRecording();
+    } catch (const EVornError& e) {
+      WarnMedia(e.what());
+      exitStatus_ = std::max(exitStatus_, 1);
+    }
+    audio_.reset();
+  }
   platform_->audio->Close();
   trace_.Close();
   rulePictures_.reset();
@@ -318,6 +355,9 @@ void Engine::ReportFatal(const std::string& message) {
 }
 
 void Engine::Tick() {
+  // The sound output catches up with the game clock (paced: the samples of the time that
+  // passed, the mixer steps due on the way).
+  if (audio_) audio_->AdvanceTo(state_.GameClock);
   // 1. Nothing runs before there is a project.
   if (!HasProject()) return;
   // 2. The virtual file manager deletes the temporary copies whose time is up.
@@ -343,15 +383,30 @@ void Engine::Tick() {
   // 10. The dirty rectangles of both bases are painted and a running transition advances.
   const bool changed = bases_->AnyDirty();
   bases_->Compose();
-  // 11. The composed screen is presented.
-  if (changed) PresentComposedScreen();
+  // 11. The composed screen is presented, with the videos in overlay mode drawn over it.
+  // A frame after the last overlay went is shown again without it.
+  const bool overlays = media_ && media_->Video().ShowsOverlays();
+  if (changed || overlays || overlaysShown_) PresentComposedScreen(overlays);
+  overlaysShown_ = overlays;
   // 12.
   bases_->ClearDirty();
-  // 13. slot: the video manager updates its frames.
+  // 13. The video manager updates its frames.
+  if (media_) media_->Video().TickAll();
 }
 
-void Engine::PresentComposedScreen() {
-  const TCustomDIBX& screen = bases_->Composed();
+void Engine::PresentComposedScreen(bool overlays) {
+  const TCustomDIBX* composed = &bases_->Composed();
+  if (overlays) {
+    // The videos draw over a copy: the composition keeps what the bases painted, so the next
+    // frame's dirty rectangles still describe it.
+    if (overlayScreen_.Width() != composed->Width() || overlayScreen_.Height() != composed->Height() ||
+        overlayScreen_.BitCount() != composed->BitCount())
+      overlayScreen_.SetSize(composed->Width(), composed->Height(), composed->BitCount());
+    overlayScreen_.Assign(*composed);
+    media_->Video().DrawOverlays(overlayScreen_);
+    composed = &overlayScreen_;
+  }
+  const TCustomDIBX& screen = *composed;
   const int w = screen.Width(), h = screen.Height();
   if (presentFrame_.Width() != w || presentFrame_.Height() != h) presentFrame_.Resize(w, h);
   for (int y = 0; y < h; ++y) {
@@ -406,7 +461,7 @@ void Engine::SetFullScreen(bool full) {
     Checkpoint("SetFullScreen.Full.Bases.FreeDX");
     if (bases_) bases_->ReleaseSurfaces();
     Checkpoint("SetFullScreen.Full.MediaSuspend");
-    if (companion_.video) companion_.video->SuspendAll();
+    if (media_) media_->Video().Suspend();
     Checkpoint("SetFullScreen.Full.ScreenMan.FreeDX");
     Checkpoint("SetFullScreen.Full.StoreWindow");
     Checkpoint("SetFullScreen.Full.SetScreenManIndex");
@@ -416,7 +471,7 @@ void Engine::SetFullScreen(bool full) {
     Checkpoint("SetFullScreen.Normal.Bases.FreeDX");
     if (bases_) bases_->ReleaseSurfaces();
     Checkpoint("SetFullScreen.Normal.MediaSuspend");
-    if (companion_.video) companion_.video->SuspendAll();
+    if (media_) media_->Video().Suspend();
     Checkpoint("SetFullScreen.Normal.ScreenMan.FreeDX");
     Checkpoint("SetFullScreen.Normal.RestoreWindow");
     display.SetFullScreen(false);
@@ -427,7 +482,7 @@ void Engine::SetFullScreen(bool full) {
   Checkpoint("SetFullScreen.Bases.Reload");
   if (bases_) bases_->RestoreSurfaces();
   Checkpoint("SetFullScreen.MediaResume");
-  if (companion_.video) companion_.video->ResumeAll();
+  if (media_) media_->Video().Resume();
 }
 
 void Engine::ApplyDisplayMode() {
@@ -457,7 +512,8 @@ void Engine::HandleInput(const InputEvent& event) {
         loopSuspended_ = true;
         if (bases_) {
           active_ = false;
-          // slot: pause running video, wave, media, Ogg, CD audio and MIDI playback.
+          // Running video, wave, media, Ogg, CD audio and MIDI playback pauses.
+          if (media_) media_->PauseAll();
           bases_->ClearKeys();
         }
       }
@@ -467,7 +523,8 @@ void Engine::HandleInput(const InputEvent& event) {
         loopSuspended_ = false;
         if (bases_) {
           active_ = true;
-          // slot: resume the media paused above.
+          // The media paused above plays on.
+          if (media_) media_->ResumeAll();
         }
       } else {
         active_ = true;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "media/companion.h"
+#include "graphics/dibx.h"
 #include "platform/backend.h"
 #include "resources/engine_state.h"
 #include "resources/system_random.h"
@@ -24,6 +24,8 @@
 namespace vorn {
 
 class FileRulePictures;
+class AudioOutput;
+class MediaLayer;
 class ProjectHooks;
 class TCustomDIBX;
 class TCustomWipe;
@@ -43,6 +45,7 @@ struct EngineConfig {
   std::string traceFile;              // --trace; empty: game.ini decides (dbglog.txt)
   std::string dumpVarsFile;           // --dump-vars
   std::optional<uint32_t> seed;       // --seed; else 0 on a fixed-step clock, else time of day
+  std::string recordAudioFile;        // --record-audio
   uint32_t framePeriod = FramePacer::kDefaultPeriod;
 };
 
@@ -100,7 +103,10 @@ class Engine : public InputSink {
   const PlayerSettings& Settings() const { return settings_; }
   const GameSources& Sources() const { return sources_; }
   ScriptTrace& Trace() { return trace_; }
-  CompanionModules& Companion() { return companion_; }
+  // The sound output (from "DXSound.Initialize" until "FormClose") and the media managers
+  // (from "MediaInit" until "MediaFinal"); null outside those times.
+  AudioOutput* Audio() { return audio_.get(); }
+  MediaLayer* Media() { return media_.get(); }
   const EngineConfig& Config() const { return config_; }
   // The loop's pacer; null before InitializeEngine created the loop and after shutdown.
   FramePacer* Pacer() { return pacer_.get(); }
@@ -136,8 +142,9 @@ class Engine : public InputSink {
   bool PausesWhenInactive() const;
   void PlaceWindow();
   void WriteVariableDump();
-  // Hands the composed screen to the display; the screen manager will take this over.
-  void PresentComposedScreen();
+  // Hands the composed screen to the display (the screen manager will take this over); with
+  // `overlays`, the overlay-mode videos are drawn over a copy of it first.
+  void PresentComposedScreen(bool overlays);
 
   // Declaration order is the reverse of destruction; FinalizeEngine frees the managers
   // explicitly in the documented order before members go.
@@ -147,7 +154,8 @@ class Engine : public InputSink {
   PlayerSettings settings_;
   GameSources sources_;
   ScriptTrace trace_;
-  CompanionModules companion_;
+  // The sound output: the platform's device, or paced by the game clock without one.
+  std::unique_ptr<AudioOutput> audio_;
   // The virtual file manager and the boxes it shows for missing disks.
   std::unique_ptr<DiskPrompter> diskPrompter_;
   std::unique_ptr<TVrFileManager> files_;
@@ -166,10 +174,14 @@ class Engine : public InputSink {
   // slot: the project with its interpreter (script).
   std::unique_ptr<ProjectHooks> projectHooks_;
   std::unique_ptr<TProject> project_;
-  // slot: the screen manager and the video, wave, media, Ogg, CD audio and MIDI managers.
+  // slot: the screen manager.
+  // The video, wave, media, Ogg, CD audio and MIDI managers.
+  std::unique_ptr<MediaLayer> media_;
   std::unique_ptr<FramePacer> pacer_;  // the loop ("loop thread")
 
   FrameBuffer presentFrame_;  // reused by PresentComposedScreen
+  TDIBX overlayScreen_;       // the composition with the overlay videos over it
+  bool overlaysShown_ = false;  // the last presented frame had overlay videos on it
   std::vector<std::string> checkpoints_;
   int screenWidth_ = kDefaultScreenWidth;
   int screenHeight_ = kDefaultScreenHeight;

@@ -102,6 +102,7 @@ int Run(const std::vector<std::string>& args) {
   config.traceFile = cl.traceFile;
   config.dumpVarsFile = cl.dumpVarsFile;
   config.seed = cl.seed;
+  config.recordAudioFile = cl.recordAudioFile;
   config.framePeriod = cl.headless ? cl.frameMs : FramePacer::kDefaultPeriod;
 
   Engine engine(std::move(platform), std::move(config));
