@@ -7,10 +7,8 @@
 #include <sstream>
 #include <utility>
 
-#include "components/vorn_base_list.h"
 #include "media/riff_wave.h"
 #include "resources/archive.h"
-#include "resources/binary_reader.h"
 #include "resources/stream.h"
 #include "script/page_compiler.h"
 #include "support/media_encoders.h"
@@ -80,15 +78,8 @@ std::vector<SeedBytes> DemoPages(const fs::path& sourceDir) {
 std::vector<SeedBytes> SavedBasesSeeds() {
   std::vector<SeedBytes> seeds;
   for (auto [index, version] : {std::pair{uint8_t{13}, 140}, std::pair{uint8_t{0}, 101}}) {
-    EngineState state;
-    TVornBaseList list(state);
-    test::UseTestKinds(list);
-    test::BuildSaveScene(list);
-    MemoryStream s;
-    BinaryWriter w(s);
-    list.SaveToStream(w, version);
     SeedBytes seed{index};
-    const std::vector<uint8_t> bytes = s.Take();
+    const std::vector<uint8_t> bytes = test::SavedScene(version);
     seed.insert(seed.end(), bytes.begin(), bytes.end());
     seeds.push_back(std::move(seed));
   }

@@ -15,7 +15,7 @@ extern "C" {
 
 namespace vorn {
 
-OutputResampler::OutputResampler(int channels, int sampleFormat, int rate) : inRate_(rate) {
+OutputResampler::OutputResampler(int channels, int sampleFormat, int rate) {
   AVChannelLayout in{};
   av_channel_layout_default(&in, channels);
   AVChannelLayout out = AV_CHANNEL_LAYOUT_STEREO;

@@ -29,7 +29,6 @@ class OutputResampler {
 
  private:
   SwrContext* swr_ = nullptr;
-  int inRate_;
 };
 
 // A decoder in the output format over a PCM decoder of any rate and 1..8 channels.

@@ -7,6 +7,8 @@
 #include "components/save_record.h"
 #include "components/vorn_cabinet.h"
 #include "resources/array_string.h"
+#include "resources/binary_reader.h"
+#include "resources/stream.h"
 
 namespace vorn::test {
 
@@ -218,6 +220,35 @@ TestBox* AddBox(TVornBaseList& list, const std::string& name, int32_t left, int3
   box->SetBounds(left, top, width, height);
   box->SetColor(colour);
   return box;
+}
+
+std::vector<uint8_t> SavedScene(int version) {
+  EngineState state;
+  TVornBaseList list(state);
+  UseTestKinds(list);
+  BuildSaveScene(list);
+  MemoryStream s;
+  BinaryWriter w(s);
+  list.SaveToStream(w, version);
+  return s.Take();
+}
+
+void LoadSavedSceneAndRunAFrame(std::span<const uint8_t> bytes, int version) {
+  EngineState state;
+  TVornBaseList list(state);
+  UseTestKinds(list);
+  MemoryView v(bytes);
+  BinaryReader r(v, "saved game");
+  list.LoadFromStream(r, version);
+  list.SetMousePosition(100, 100);
+  list.MouseButtonDown(true);
+  list.SetKey(13, true);
+  list.UpdateInput();
+  list.UpdateComponents();
+  list.Compose();
+  MemoryStream out;
+  BinaryWriter w(out);
+  list.SaveToStream(w);
 }
 
 }  // namespace vorn::test

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "components/vorn_base_list.h"
 #include "components/vorn_control.h"
@@ -98,5 +100,13 @@ TestBox* AddBox(TVornBaseList& list, const std::string& name, int32_t left, int3
 // form: nested boxes and pictures on both bases, a cabinet, timers, components that are not
 // saved, events from controls, a base, no one and a freed sender, base 1 shown, a focus.
 void BuildSaveScene(TVornBaseList& list);
+
+// That scene saved at a version, as a saved game holds it.
+std::vector<uint8_t> SavedScene(int version);
+
+// Loads saved bytes read at a version into a fresh list of the test kinds, runs the frame
+// steps on what loaded (input with a click and a key, the update pass, composition) and saves
+// it again: what a damaged save loads must survive all of it. Load errors propagate.
+void LoadSavedSceneAndRunAFrame(std::span<const uint8_t> bytes, int version);
 
 }  // namespace vorn::test
