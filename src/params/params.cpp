@@ -489,6 +489,11 @@ TSysValue TParamSystem::Read(int element) const {
   return hook_->Get(index_, element);
 }
 
+TSysValue TParamSystem::ReadScalar() const {
+  if (!hook_) return TSysValue{};
+  return hook_->Scalar(index_);
+}
+
 namespace {
 
 int32_t SysToInt(const TSysValue& v) {
@@ -529,6 +534,23 @@ std::string SysToStr(const TSysValue& v) {
 }
 
 }  // namespace
+
+bool TParamSystem::GetBool() const {
+  if (TCustomParam* f = Fwd()) return f->GetBool();
+  return SysToBool(ReadScalar());
+}
+long double TParamSystem::GetFloat() const {
+  if (TCustomParam* f = Fwd()) return f->GetFloat();
+  return SysToFloat(ReadScalar());
+}
+int32_t TParamSystem::GetInt() const {
+  if (TCustomParam* f = Fwd()) return f->GetInt();
+  return SysToInt(ReadScalar());
+}
+std::string TParamSystem::GetStr() const {
+  if (TCustomParam* f = Fwd()) return f->GetStr();
+  return SysToStr(ReadScalar());
+}
 
 int32_t TParamSystem::GetIntAt(int i) const {
   if (TCustomParam* f = Fwd()) return i == 0 && f->GetCount() >= 1 ? f->GetInt() : f->GetIntAt(i);

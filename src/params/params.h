@@ -333,6 +333,9 @@ class TSystemVarHook {
   virtual int Dim(int /*index*/, int /*k*/) { return 1; }
   // Native value of element `element`.
   virtual TSysValue Get(int index, int element) = 0;
+  // The value read as a scalar (GetInt, GetStr, ...): element 0, except for variables whose
+  // scalar differs from their first element (a list that reads as the empty text).
+  virtual TSysValue Scalar(int index) { return Get(index, 0); }
   // A write, already converted to the variable's type. Read-only variables ignore it; a kind
   // the variable does not accept raises "内部エラー".
   virtual void Set(int index, const TSysValue& value) = 0;
@@ -348,10 +351,10 @@ class TParamSystem final : public TCustomParam {
 
   int GetCount() const override;
   uint8_t GetType() const override;
-  bool GetBool() const override { return GetBoolAt(0); }
-  long double GetFloat() const override { return GetFloatAt(0); }
-  int32_t GetInt() const override { return GetIntAt(0); }
-  std::string GetStr() const override { return GetStrAt(0); }
+  bool GetBool() const override;
+  long double GetFloat() const override;
+  int32_t GetInt() const override;
+  std::string GetStr() const override;
   void SetBool(bool v) override;
   void SetFloat(long double v) override;
   void SetInt(int32_t v) override;
@@ -373,6 +376,7 @@ class TParamSystem final : public TCustomParam {
  private:
   TCustomParam* Fwd() const;
   TSysValue Read(int element) const;
+  TSysValue ReadScalar() const;
   void Write(const TSysValue& v);
   int index_;
   TSystemVarHook* hook_;
