@@ -106,6 +106,10 @@ class TCustomParam {
   uint8_t storage_ = PT_NONE;
 };
 
+// The value behind references: a whole-variable reference gives the variable's value, a
+// forwarding system variable the value it stands for; anything else is itself.
+const TCustomParam& Unwrapped(const TCustomParam& v);
+
 // A fresh value of a type code: 0 gives an unbound TParamVar, 1..4 the typed scalars; any
 // other code raises EVornError.
 std::unique_ptr<TCustomParam> CreateParam(uint8_t type);
@@ -369,9 +373,21 @@ class TParamSystem final : public TCustomParam {
   void SetStrAt(int i, const std::string& v) override;
   int GetDimCount() const override;
   int GetDim(int k) const override;
+  // Shape changes, fills and copies act on the value a forwarding variable (@Result, @Temp)
+  // stands for; every other system variable ignores them.
+  void SetCount(int n) override;
+  void SetDims(const std::vector<int32_t>& sizes) override;
+  void FillInt(int32_t v) override;
+  void FillFloat(long double v) override;
+  void FillBool(bool v) override;
+  void FillStr(const std::string& v) override;
+  void CopyMem(const TCustomParam& other) override;
+  void MakeScalar() override;
   void SaveToStream(BinaryWriter& w) const override;
   void LoadFromStream(BinaryReader& r) override;
   std::unique_ptr<TCustomParam> Clone() const override;
+  // The value this variable stands for, or null.
+  TCustomParam* Forwarded() const { return Fwd(); }
 
  private:
   TCustomParam* Fwd() const;

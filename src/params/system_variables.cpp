@@ -88,7 +88,7 @@ bool IsSystemVariable(const TParamCollectionItem& item, int index) {
 }
 
 std::string JoinFontNames(std::vector<std::string> names) {
-  std::sort(names.begin(), names.end(),
+  std::stable_sort(names.begin(), names.end(),
             [](const std::string& a, const std::string& b) { return LocaleCompare(a, b, true) < 0; });
   names.erase(std::unique(names.begin(), names.end(),
                           [](const std::string& a, const std::string& b) { return LocaleCompare(a, b, true) == 0; }),
