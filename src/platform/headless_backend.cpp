@@ -150,6 +150,8 @@ std::unique_ptr<Platform> CreateHeadlessPlatform(const BackendOptions& options, 
   platform->backendName = "headless";
   auto progress = std::make_shared<FrameProgress>();
   platform->clock = std::make_unique<FixedStepClock>();
+  platform->wallClock = std::make_unique<SteppedWallClock>(
+      *platform->clock, options.startDateMs ? *options.startDateMs : HeadlessStartMs());
   platform->display = std::make_unique<HeadlessDisplay>(options.input, progress);
   platform->audio = std::make_unique<NullAudioDevice>();
   platform->dialogs = std::make_unique<HeadlessDialogs>(options.answers, progress, platform->stop);

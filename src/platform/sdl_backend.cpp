@@ -528,6 +528,11 @@ std::unique_ptr<Platform> CreateSdlPlatform(const BackendOptions&, std::string& 
     return nullptr;
   }
   platform->clock = CreateSystemClock();
+  if (options.startDateMs) {
+    platform->wallClock = std::make_unique<SteppedWallClock>(*platform->clock, *options.startDateMs);
+  } else {
+    platform->wallClock = CreateSystemWallClock();
+  }
   auto display = std::make_unique<SdlDisplay>(platform->fonts.get());
   platform->dialogs = std::make_unique<SdlDialogs>(display.get(), platform->fonts.get(), platform->stop);
   platform->display = std::move(display);

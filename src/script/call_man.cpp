@@ -43,6 +43,15 @@ void TStackList::Clear() {
   vars_.SetCurrentScope(0);
 }
 
+bool TStackList::Remove(int n) {
+  if (n < 0 || n >= Count()) return false;
+  vars_.DeleteScope(n);
+  frames_.erase(frames_.begin() + n);
+  vars_.LowerScopesAbove(n);
+  vars_.SetCurrentScope(Count());
+  return true;
+}
+
 // ---- the call manager ----
 
 TCallMan::TCallMan(TParamCollection& vars, TTimerList& events, EngineState& state, TCallHost& host)

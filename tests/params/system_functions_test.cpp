@@ -543,6 +543,24 @@ TEST(VariableFunctions, Calc) {
   EXPECT_EQ(env.Value("x").GetInt(), 20);
 }
 
+// A text that runs Calc on itself through a variable would nest without end: the nesting stops
+// at the depth limit. Every level counts itself with a Calc of its own, which at the deepest
+// level already fails, so kMaxCalcDepth - 1 levels count; the outer call still reports TRUE.
+TEST(VariableFunctions, CalcNestingIsBounded) {
+  ScriptEnv env;
+  env.Var("n", PT_INT);
+  env.Var("s", PT_STR);
+  env.Var("t", PT_STR);
+  env.Var("r", PT_STR);
+  env.Value("s").SetStr("t = Calc(\"n = n + 1\") ++ Calc(s)");
+  ASSERT_TRUE(env.Run("r = Calc(s)"));
+  EXPECT_EQ(env.Value("r").GetStr(), "TRUE");
+  EXPECT_EQ(env.Value("n").GetInt(), kMaxCalcDepth - 1);
+  // The limit counts nesting, not calls: Calc runs again afterwards.
+  ASSERT_TRUE(env.Run("r = Calc(\"n = 0\")"));
+  EXPECT_EQ(env.Value("n").GetInt(), 0);
+}
+
 // Every function of this library is registered; the table's bounds are those the compiler
 // checks.
 TEST(FunctionTable, ThisLibraryImplementsItsFunctions) {
