@@ -498,7 +498,7 @@ class SdlAudioDevice final : public AudioDevice {
 
 }  // namespace
 
-std::unique_ptr<Platform> CreateSdlPlatform(const BackendOptions&, std::string& whyNot) {
+std::unique_ptr<Platform> CreateSdlPlatform(const BackendOptions& options, std::string& whyNot) {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // SIGINT and SIGTERM are the player's own (stop_request.h): the first asks for the normal
   // shutdown, a second ends the process; SDL's handlers would turn every one into a quit event.
