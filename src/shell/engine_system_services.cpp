@@ -192,8 +192,8 @@ void EngineSystemServices::SetActiveComponent(const std::string& name) {
   if (!bases || name.empty()) return;
   TVornObject* object = bases->FindObject(name);
   TVornControl* control = object ? object->AsControl() : nullptr;
-  // Only a control that could take the focus by a click: shown, not paused, taking keys.
-  if (!control || control->IsBase() || !control->Visible() || control->Paused() || !control->HandlesKeys()) return;
+  // Only a control that can take the focus: visible and enabled (not paused).
+  if (!control || control->IsBase() || !control->Visible() || control->Paused()) return;
   bases->SetFocus(control);
 }
 

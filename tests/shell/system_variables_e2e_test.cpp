@@ -81,5 +81,37 @@ TEST(SystemVariablesRun, ClockAndDateFollowTheFrames) {
             "1000 1899-12-31 1 0:0:0|1250 1899-12-31 1 0:0:0|");
 }
 
+// The call frame as a called page sees it: depth, arguments (a Shift-JIS one among them), its
+// result through @Result; DeleteStack of a frame number equal to @StackCount changes nothing,
+// of the caller's frame it frees the caller's locals while the running page keeps its own.
+TEST(SystemVariablesRun, CallFrameResultAndDeleteStack) {
+  TempFolder folder, out;
+  testing::GameSpec game;
+  game.pages["main.vsb"] =
+      "VarNew log; type: string; value: \"\"\n"
+      "VarNew mine; type: int; value: 1; scope: local\n"
+      "Call page: res.vsb; result: r; cond: TRUE\n"
+      "Calc log = log ++ IntToStr(r) ++ \"|\"\n"
+      "Call page: sub.vsb; result: r; cond: TRUE; args: 1 + 2, \"\xe3\x81\x82\"\n"
+      "Calc log = log ++ \"r=\" ++ IntToStr(r) ++ \" top=\" ++ IntToStr(@StackCount)\n";
+  game.pages["res.vsb"] = "%result int\nCalc @Result = 42\n";
+  game.pages["sub.vsb"] =
+      "%result int\n"
+      "VarNew own; type: int; value: 5; scope: local\n"
+      "Calc log = log ++ IntToStr(@StackCount) ++ \",\" ++ IntToStr(@ParamCount) ++ \",\" ++ @ParamStr[0] ++ \",\" "
+      "++ @ParamStr[1] ++ \"|\"\n"
+      "Calc log = log ++ DeleteStack(@StackCount) ++ \",\" ++ VarExists(\"mine\") ++ \"|\"\n"
+      "Calc log = log ++ DeleteStack(0) ++ \",\"\n"
+      "Calc log = log ++ IntToStr(@StackCount) ++ \",\" ++ IntToStr(own) ++ \"|\"\n"
+      "Calc @Result = 42\n";
+  testing::WriteGameFolder(folder.Path(), game);
+  const ProcessResult r = RunProcess(VORN_PLAYER_EXE, {"--headless", "--frames", "2", "--dump-vars",
+                                                       out.File("vars.txt"), folder.Path()});
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  const std::string vars = test::ReadTextFile(out.File("vars.txt"));
+  EXPECT_NE(vars.find("log\tstring\t42|1,2,3,\xe3\x81\x82|FALSE,FALSE|TRUE,0,5|"), std::string::npos) << vars;
+  EXPECT_EQ(vars.find("mine"), std::string::npos) << vars;
+}
+
 }  // namespace
 }  // namespace vorn
