@@ -68,6 +68,16 @@ TEST(SystemVariablesRun, MouseAndKeysOnTheFramesTheInputSays) {
             "9:7,8 FALSE FALSE TRUE FALSE FALSE FALSE FALSE|");
 }
 
+// Writing @MouseX or @MouseY moves the pointer; the move arrives with the next frame's input,
+// as a window system reports it.
+TEST(SystemVariablesRun, WritingTheMousePositionMovesThePointer) {
+  const std::string logLine = "Calc log = log ++ IntToStr(@MouseX) ++ \",\" ++ IntToStr(@MouseY) ++ \"|\"; continue: 0\n";
+  const std::string page = "VarNew log; type: string; value: \"\"\n"
+                           "Calc @MouseX = 100; continue: 0\n" + logLine +
+                           "Calc @MouseY = \"20\"; continue: 0\n" + logLine + "Wait\n";
+  EXPECT_EQ(PlayAndReadLog(page, "1 move 5 6\n", {}, 5), "100,6|100,20|");
+}
+
 // The headless date starts at 2000-01-01 00:00:00 or at --date and moves with the clock's
 // frame step; @TickCount is the game clock.
 TEST(SystemVariablesRun, ClockAndDateFollowTheFrames) {
