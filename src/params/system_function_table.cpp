@@ -214,24 +214,11 @@ void TSysFuncMan::CallFunction(TFuncCall& call) const {
   fn(call);
 }
 
-namespace {
-
-// Calcs running inside one another (a text that calls Calc on itself through a variable).
-// Each level holds a compiler and an evaluator on the stack, so the nesting is bounded.
-int calcDepth = 0;
-
-}  // namespace
-
 void RegisterExpressionFunctions(TSysFuncMan& man) {
   // Calc: its own compiler and evaluator, so the caller's temporaries are untouched. The
   // result is "TRUE" once the evaluation ran; empty text or a compile error leaves it empty.
   man.Register(kFuncCalc, [](TFuncCall& c) {
     if (c.Args.empty()) return;
-    if (calcDepth >= kMaxCalcDepth) throw EVornError("Calc: nested more than " + std::to_string(kMaxCalcDepth) + " deep");
-    struct Level {
-      Level() { ++calcDepth; }
-      ~Level() { --calcDepth; }
-    } level;
     std::string text = c.Args[0]->GetStr();
     size_t b = 0, e = text.size();
     while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;

@@ -27,8 +27,6 @@ inline constexpr int kSystemFunctionCount = 161;
 extern const std::array<TSysFuncInfo, kSystemFunctionCount> kSystemFunctions;
 inline constexpr int kFuncGetProp = 2;
 inline constexpr int kFuncCalc = 136;
-// Calc within Calc deeper than this fails the innermost call (the outer ones still run).
-inline constexpr int kMaxCalcDepth = 32;
 
 // Position of the name (exact, case-sensitive), or -1.
 int IndexOfFunction(std::string_view name);

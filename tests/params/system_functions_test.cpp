@@ -544,8 +544,9 @@ TEST(VariableFunctions, Calc) {
 }
 
 // A text that runs Calc on itself through a variable would nest without end: the nesting stops
-// at the depth limit. Every level counts itself with a Calc of its own, which at the deepest
-// level already fails, so kMaxCalcDepth - 1 levels count; the outer call still reports TRUE.
+// at the evaluation depth limit. Every level counts itself with a Calc of its own one level
+// deeper, which at the two deepest levels fails, so all but those count (the test's own
+// evaluation is the first level); the outer call still reports TRUE.
 TEST(VariableFunctions, CalcNestingIsBounded) {
   ScriptEnv env;
   env.Var("n", PT_INT);
@@ -555,7 +556,7 @@ TEST(VariableFunctions, CalcNestingIsBounded) {
   env.Value("s").SetStr("t = Calc(\"n = n + 1\") ++ Calc(s)");
   ASSERT_TRUE(env.Run("r = Calc(s)"));
   EXPECT_EQ(env.Value("r").GetStr(), "TRUE");
-  EXPECT_EQ(env.Value("n").GetInt(), kMaxCalcDepth - 1);
+  EXPECT_EQ(env.Value("n").GetInt(), TParamCollection::kMaxEvaluationDepth - 2);
   // The limit counts nesting, not calls: Calc runs again afterwards.
   ASSERT_TRUE(env.Run("r = Calc(\"n = 0\")"));
   EXPECT_EQ(env.Value("n").GetInt(), 0);

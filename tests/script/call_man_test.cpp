@@ -554,11 +554,11 @@ TEST(CallManTest, StackRemoveKeepsTheScopesConsistent) {
   EXPECT_EQ(vars.CurrentScope(), 1);
   EXPECT_EQ(vars.FindVariable("b"), nullptr);
   ASSERT_NE(vars.FindVariable("c"), nullptr);  // still visible to the running page
-  EXPECT_EQ(vars.FindVariable("c")->ScopeId, 1);
+  EXPECT_EQ(vars.FindVariable("c")->ScopeId(), 1);
   EXPECT_EQ(vars.FindVariable("c")->Value().GetInt(), 2);
   stack.Pop();
   ASSERT_NE(vars.FindVariable("a"), nullptr);
-  EXPECT_EQ(vars.FindVariable("a")->ScopeId, 0);
+  EXPECT_EQ(vars.FindVariable("a")->ScopeId(), 0);
 }
 
 TEST(CallManTest, WaitStateRoundTripsWithAndWithoutTag) {
