@@ -320,7 +320,7 @@ void TParamTyped<E, Code>::AssignRaw(const TCustomParam& other) {
 
 template <class E, uint8_t Code>
 void TParamTyped<E, Code>::CopyMem(const TCustomParam& other) {
-  const auto* o = dynamic_cast<const TParamTyped*>(&other);
+  const auto* o = dynamic_cast<const TParamTyped*>(&Unwrapped(other));
   if (!o) throw EVornError(params_text::kMsgCopyMemType);
   if (o == this) return;
   dims_ = o->dims_;
@@ -489,6 +489,11 @@ TSysValue TParamSystem::Read(int element) const {
   return hook_->Get(index_, element);
 }
 
+TSysValue TParamSystem::ReadScalar() const {
+  if (!hook_) return TSysValue{};
+  return hook_->Scalar(index_);
+}
+
 namespace {
 
 int32_t SysToInt(const TSysValue& v) {
@@ -529,6 +534,23 @@ std::string SysToStr(const TSysValue& v) {
 }
 
 }  // namespace
+
+bool TParamSystem::GetBool() const {
+  if (TCustomParam* f = Fwd()) return f->GetBool();
+  return SysToBool(ReadScalar());
+}
+long double TParamSystem::GetFloat() const {
+  if (TCustomParam* f = Fwd()) return f->GetFloat();
+  return SysToFloat(ReadScalar());
+}
+int32_t TParamSystem::GetInt() const {
+  if (TCustomParam* f = Fwd()) return f->GetInt();
+  return SysToInt(ReadScalar());
+}
+std::string TParamSystem::GetStr() const {
+  if (TCustomParam* f = Fwd()) return f->GetStr();
+  return SysToStr(ReadScalar());
+}
 
 int32_t TParamSystem::GetIntAt(int i) const {
   if (TCustomParam* f = Fwd()) return i == 0 && f->GetCount() >= 1 ? f->GetInt() : f->GetIntAt(i);
@@ -608,6 +630,46 @@ void TParamSystem::SetBoolAt(int i, bool v) {
 void TParamSystem::SetStrAt(int i, const std::string& v) {
   if (TCustomParam* f = Fwd()) return f->SetStrAt(i, v);
   if (i == 0) SetStr(v);
+}
+
+void TParamSystem::SetCount(int n) {
+  if (TCustomParam* f = Fwd()) f->SetCount(n);
+}
+void TParamSystem::SetDims(const std::vector<int32_t>& sizes) {
+  if (TCustomParam* f = Fwd()) f->SetDims(sizes);
+}
+void TParamSystem::FillInt(int32_t v) {
+  if (TCustomParam* f = Fwd()) f->FillInt(v);
+}
+void TParamSystem::FillFloat(long double v) {
+  if (TCustomParam* f = Fwd()) f->FillFloat(v);
+}
+void TParamSystem::FillBool(bool v) {
+  if (TCustomParam* f = Fwd()) f->FillBool(v);
+}
+void TParamSystem::FillStr(const std::string& v) {
+  if (TCustomParam* f = Fwd()) f->FillStr(v);
+}
+void TParamSystem::CopyMem(const TCustomParam& other) {
+  if (TCustomParam* f = Fwd()) f->CopyMem(other);
+}
+void TParamSystem::MakeScalar() {
+  if (TCustomParam* f = Fwd()) f->MakeScalar();
+}
+
+const TCustomParam& Unwrapped(const TCustomParam& v) {
+  const TCustomParam* p = &v;
+  // Bounded: a chain longer than a few links is a loop, which the forwarding rules prevent.
+  for (int depth = 0; depth < 8; ++depth) {
+    if (const auto* ref = dynamic_cast<const TParamVar*>(p); ref && !ref->ElementMode()) {
+      p = &ref->Value();
+    } else if (const auto* sys = dynamic_cast<const TParamSystem*>(p); sys && sys->Forwarded()) {
+      p = sys->Forwarded();
+    } else {
+      break;
+    }
+  }
+  return *p;
 }
 
 void TParamSystem::SaveToStream(BinaryWriter& w) const {

@@ -106,6 +106,10 @@ class TCustomParam {
   uint8_t storage_ = PT_NONE;
 };
 
+// The value behind references: a whole-variable reference gives the variable's value, a
+// forwarding system variable the value it stands for; anything else is itself.
+const TCustomParam& Unwrapped(const TCustomParam& v);
+
 // A fresh value of a type code: 0 gives an unbound TParamVar, 1..4 the typed scalars; any
 // other code raises EVornError.
 std::unique_ptr<TCustomParam> CreateParam(uint8_t type);
@@ -333,6 +337,9 @@ class TSystemVarHook {
   virtual int Dim(int /*index*/, int /*k*/) { return 1; }
   // Native value of element `element`.
   virtual TSysValue Get(int index, int element) = 0;
+  // The value read as a scalar (GetInt, GetStr, ...): element 0, except for variables whose
+  // scalar differs from their first element (a list that reads as the empty text).
+  virtual TSysValue Scalar(int index) { return Get(index, 0); }
   // A write, already converted to the variable's type. Read-only variables ignore it; a kind
   // the variable does not accept raises "内部エラー".
   virtual void Set(int index, const TSysValue& value) = 0;
@@ -348,10 +355,10 @@ class TParamSystem final : public TCustomParam {
 
   int GetCount() const override;
   uint8_t GetType() const override;
-  bool GetBool() const override { return GetBoolAt(0); }
-  long double GetFloat() const override { return GetFloatAt(0); }
-  int32_t GetInt() const override { return GetIntAt(0); }
-  std::string GetStr() const override { return GetStrAt(0); }
+  bool GetBool() const override;
+  long double GetFloat() const override;
+  int32_t GetInt() const override;
+  std::string GetStr() const override;
   void SetBool(bool v) override;
   void SetFloat(long double v) override;
   void SetInt(int32_t v) override;
@@ -366,13 +373,26 @@ class TParamSystem final : public TCustomParam {
   void SetStrAt(int i, const std::string& v) override;
   int GetDimCount() const override;
   int GetDim(int k) const override;
+  // Shape changes, fills and copies act on the value a forwarding variable (@Result, @Temp)
+  // stands for; every other system variable ignores them.
+  void SetCount(int n) override;
+  void SetDims(const std::vector<int32_t>& sizes) override;
+  void FillInt(int32_t v) override;
+  void FillFloat(long double v) override;
+  void FillBool(bool v) override;
+  void FillStr(const std::string& v) override;
+  void CopyMem(const TCustomParam& other) override;
+  void MakeScalar() override;
   void SaveToStream(BinaryWriter& w) const override;
   void LoadFromStream(BinaryReader& r) override;
   std::unique_ptr<TCustomParam> Clone() const override;
+  // The value this variable stands for, or null.
+  TCustomParam* Forwarded() const { return Fwd(); }
 
  private:
   TCustomParam* Fwd() const;
   TSysValue Read(int element) const;
+  TSysValue ReadScalar() const;
   void Write(const TSysValue& v);
   int index_;
   TSystemVarHook* hook_;

@@ -4,6 +4,7 @@
 
 #include "params/build_vorn_parser.h"
 #include "params/param_collection.h"
+#include "params/system_functions.h"
 #include "resources/error.h"
 
 namespace vorn {
@@ -185,7 +186,7 @@ bool ArgCountFits(int index, int n) {
   return n >= f.MinArgs && (f.MaxArgs < 0 || n <= f.MaxArgs);
 }
 
-TSysFuncMan::TSysFuncMan() { RegisterExpressionFunctions(*this); }
+TSysFuncMan::TSysFuncMan() { RegisterSystemFunctions(*this); }
 
 void TSysFuncMan::Register(int index, TSysFunc fn) {
   if (index < 0 || index >= kSystemFunctionCount) throw EVornError("system function: no function number " + std::to_string(index));
@@ -209,6 +210,7 @@ void TSysFuncMan::CallFunction(TFuncCall& call) const {
     throw EVornError(std::string(kSystemFunctions[static_cast<size_t>(call.Index)].Name) +
                      ": system function not implemented");
   }
+  call.Services = services_;
   fn(call);
 }
 
@@ -232,6 +234,15 @@ void RegisterExpressionFunctions(TSysFuncMan& man) {
     parser.Execute(c.Vars);
     c.R.SetStr("TRUE");
   });
+}
+
+void RegisterSystemFunctions(TSysFuncMan& man) {
+  RegisterStringFunctions(man);
+  RegisterNumberFunctions(man);
+  RegisterArrayFunctions(man);
+  RegisterDateFunctions(man);
+  RegisterVariableFunctions(man);
+  RegisterExpressionFunctions(man);
 }
 
 }  // namespace vorn

@@ -13,6 +13,7 @@
 
 namespace vorn {
 
+class SystemServices;
 class TParamCollection;
 
 struct TSysFuncInfo {
@@ -38,13 +39,23 @@ struct TFuncCall {
   int Index;                // function number
   std::span<TCustomParam* const> Args;  // constants or references bound to variables
   TParamCollection& Vars;
+  // The running engine (set by the dispatcher; null when it has none).
+  SystemServices* Services = nullptr;
 };
 
 using TSysFunc = std::function<void(TFuncCall&)>;
 
 class TSysFuncMan {
  public:
+  // Registers every function this library implements (system_functions.h).
   TSysFuncMan();
+  TSysFuncMan(const TSysFuncMan&) = delete;
+  TSysFuncMan& operator=(const TSysFuncMan&) = delete;
+
+  // The engine the functions reach (random numbers, the call stack, game files); not owned.
+  void SetServices(SystemServices* services) { services_ = services; }
+  SystemServices* Services() const { return services_; }
+
   // Plugs in the implementation of function `index` (replacing any earlier one).
   void Register(int index, TSysFunc fn);
   void Register(std::string_view name, TSysFunc fn);
@@ -59,6 +70,7 @@ class TSysFuncMan {
 
  private:
   std::array<TSysFunc, kSystemFunctionCount> funcs_;
+  SystemServices* services_ = nullptr;
 };
 
 // Registers the functions that belong to the expression engine itself: Calc (compile and run

@@ -18,6 +18,7 @@
 #include "platform/font_source.h"
 #include "platform/input_event.h"
 #include "platform/stop_request.h"
+#include "platform/wall_clock.h"
 
 namespace vorn {
 
@@ -33,12 +34,17 @@ struct BackendOptions {
   // every box takes its first button.
   std::vector<DialogAnswer> answers;
   std::vector<ScriptedInput> input;           // headless: in frame order
+  // The local date and time the wall clock starts from (ms since 1899-12-30, date_time.h),
+  // counted on by the engine's clock. Unset: the system's time, or kHeadlessStartDate headless.
+  std::optional<int64_t> startDateMs;
 };
 
 // Everything the engine needs from the system; the engine owns it.
 struct Platform {
   std::string backendName;
   std::unique_ptr<Clock> clock;
+  // The local date and time; it may read `clock`, so it is released first.
+  std::unique_ptr<WallClock> wallClock;
   std::unique_ptr<Display> display;
   std::unique_ptr<AudioDevice> audio;
   std::unique_ptr<Dialogs> dialogs;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -41,6 +42,16 @@ class HeadlessDisplay final : public Display {
 
   void PumpEvents(uint32_t upcomingFrame, InputSink& sink) override {
     progress_->upcomingFrame = upcomingFrame;
+    // A pointer the game moved arrives as a move, as a window system reports a warp; the
+    // scripted events of the frame come after it.
+    if (warp_) {
+      InputEvent move;
+      move.kind = InputKind::MouseMove;
+      move.x = warp_->first;
+      move.y = warp_->second;
+      warp_.reset();
+      sink.HandleInput(move);
+    }
     while (next_ < input_.size() && input_[next_].frame <= upcomingFrame)
       sink.HandleInput(input_[next_++].event);
   }
@@ -50,6 +61,7 @@ class HeadlessDisplay final : public Display {
     return true;
   }
   bool IsFullScreen() const override { return fullScreen_; }
+  void WarpPointer(int x, int y) override { warp_ = std::make_pair(x, y); }
   void WorkArea(int& x, int& y, int& width, int& height) const override {
     x = 0;
     y = 0;
@@ -60,6 +72,7 @@ class HeadlessDisplay final : public Display {
  private:
   std::vector<ScriptedInput> input_;
   size_t next_ = 0;
+  std::optional<std::pair<int, int>> warp_;
   WindowLayout layout_;
   FrameBuffer presented_;
   bool fullScreen_ = false;
@@ -150,6 +163,8 @@ std::unique_ptr<Platform> CreateHeadlessPlatform(const BackendOptions& options, 
   platform->backendName = "headless";
   auto progress = std::make_shared<FrameProgress>();
   platform->clock = std::make_unique<FixedStepClock>();
+  platform->wallClock = std::make_unique<SteppedWallClock>(
+      *platform->clock, options.startDateMs ? *options.startDateMs : HeadlessStartMs());
   platform->display = std::make_unique<HeadlessDisplay>(options.input, progress);
   platform->audio = std::make_unique<NullAudioDevice>();
   platform->dialogs = std::make_unique<HeadlessDialogs>(options.answers, progress, platform->stop);

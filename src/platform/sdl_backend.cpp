@@ -498,7 +498,7 @@ class SdlAudioDevice final : public AudioDevice {
 
 }  // namespace
 
-std::unique_ptr<Platform> CreateSdlPlatform(const BackendOptions&, std::string& whyNot) {
+std::unique_ptr<Platform> CreateSdlPlatform(const BackendOptions& options, std::string& whyNot) {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // SIGINT and SIGTERM are the player's own (stop_request.h): the first asks for the normal
   // shutdown, a second ends the process; SDL's handlers would turn every one into a quit event.
@@ -528,6 +528,11 @@ std::unique_ptr<Platform> CreateSdlPlatform(const BackendOptions&, std::string& 
     return nullptr;
   }
   platform->clock = CreateSystemClock();
+  if (options.startDateMs) {
+    platform->wallClock = std::make_unique<SteppedWallClock>(*platform->clock, *options.startDateMs);
+  } else {
+    platform->wallClock = CreateSystemWallClock();
+  }
   auto display = std::make_unique<SdlDisplay>(platform->fonts.get());
   platform->dialogs = std::make_unique<SdlDialogs>(display.get(), platform->fonts.get(), platform->stop);
   platform->display = std::move(display);

@@ -43,6 +43,20 @@ void TStackList::Clear() {
   vars_.SetCurrentScope(0);
 }
 
+bool TStackList::Remove(int n) {
+  if (n < 0 || n >= Count()) return false;
+  vars_.DeleteScope(n);
+  frames_.erase(frames_.begin() + n);
+  // The locals of the pages above move down with their frames (in list order, so every
+  // scope keeps its newest item first).
+  for (int i = 0; i < vars_.Count(); ++i) {
+    TParamCollectionItem* item = vars_.Item(i);
+    if (item->ScopeId() > n) vars_.SetScope(item, item->IsLocal(), item->ScopeId() - 1);
+  }
+  vars_.SetCurrentScope(Count());
+  return true;
+}
+
 // ---- the call manager ----
 
 TCallMan::TCallMan(TParamCollection& vars, TTimerList& events, EngineState& state, TCallHost& host)

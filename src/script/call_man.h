@@ -67,6 +67,11 @@ class TStackList {
   TStack* Top() const { return frames_.empty() ? nullptr : frames_.back().get(); }
   TStack& operator[](int i) const { return *frames_[static_cast<size_t>(i)]; }
   void Clear();
+  // Removes frame n (0 = bottom) with the locals of its page (scope id n); the locals of the
+  // pages above move down one scope id with their frames, and the current scope follows, so
+  // the running page keeps seeing its own locals. False, changing nothing, when there is no
+  // frame n.
+  bool Remove(int n);
 
  private:
   TParamCollection& vars_;

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "resources/date_time.h"
 #include "resources/error.h"
 #include "resources/sjis_case.h"
 
@@ -118,6 +119,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       if (cl.recordAudioFile.empty()) throw EVornError("option --record-audio needs a file name");
     } else if (name == "--seed") {
       cl.seed = NumberIn(name, takeValue(), 0, UINT32_MAX);
+    } else if (name == "--date") {
+      const std::string value = takeValue();
+      DateParts parts;
+      if (!ParseIsoDateTime(value, parts))
+        throw EVornError("option --date: expected YYYY-MM-DDTHH:MM:SS, got \"" + value + "\"");
+      cl.startDateMs = DateTimeToMs(parts);
     } else {
       throw EVornError("unknown option " + name);
     }
@@ -145,6 +152,8 @@ std::string UsageText() {
          "  --dump-vars FILE        at exit, every script-visible variable\n"
          "  --seed N                seed of every random generator\n"
          "  --record-audio FILE.wav everything the mixers produced, 44.1 kHz 16-bit stereo\n"
+         "  --date YYYY-MM-DDTHH:MM:SS  where the scripts' date and time start (headless default\n"
+         "                          2000-01-01T00:00:00); they advance with the engine's clock\n"
          "  --config, /config       the runtime settings dialog\n"
          "  --help                  this text\n";
 }

@@ -31,6 +31,8 @@ struct CommandLine {
   std::string dumpVarsFile;
   std::optional<uint32_t> seed;
   std::string recordAudioFile;        // --record-audio: what the mixers produced, as a wave file
+  // --date: where the wall clock starts (ms since 1899-12-30, local time).
+  std::optional<int64_t> startDateMs;
   std::vector<std::string> gameArgs;  // game folder, then further folders and archives
 };
 

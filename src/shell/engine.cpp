@@ -14,12 +14,14 @@
 #include "media/media_layer.h"
 #include "params/param_collection.h"
 #include "params/system_function_table.h"
+#include "params/system_variables.h"
 #include "platform/native.h"
 #include "resources/vr_file_manager.h"
 #include "script/project.h"
 #include "script/project_runner.h"
 #include "resources/cp932.h"
 #include "resources/error.h"
+#include "shell/engine_system_services.h"
 #include "shell/window_layout.h"
 
 namespace vorn {
@@ -170,8 +172,11 @@ void Engine::FormCreate() {
   platform_->display->Open(kDefaultCaption, kInitialClientWidth, kInitialClientHeight);
   vars_ = std::make_unique<TParamCollection>();
   funcs_ = std::make_unique<TSysFuncMan>();
-  RegisterExpressionFunctions(*funcs_);
   vars_->SetFunctions(funcs_.get());
+  systemServices_ = std::make_unique<EngineSystemServices>(*this);
+  systemVariables_ = std::make_unique<TSystemVariables>(*vars_, systemServices_.get());
+  vars_->SetSystemHook(systemVariables_.get());
+  funcs_->SetServices(systemServices_.get());
   formCreated_ = true;
 }
 
@@ -280,6 +285,8 @@ void Engine::FinalizeEngine() {
   Checkpoint("ParamMan.Free");
   funcs_.reset();
   vars_.reset();
+  systemVariables_.reset();
+  systemServices_.reset();
   Checkpoint("VornFinalize");
   Checkpoint("TextRead.Free");
   Checkpoint("TextHistoryFormats.Free");

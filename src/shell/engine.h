@@ -32,6 +32,8 @@ class TCustomWipe;
 class TParamCollection;
 class TProject;
 class TSysFuncMan;
+class TSystemVariables;
+class EngineSystemServices;
 class TTimerList;
 class TVornBaseList;
 class TVrFileManager;
@@ -167,6 +169,9 @@ class Engine : public InputSink {
   std::unique_ptr<TSysFuncMan> funcs_;
   // What the screen-base list asks of the engine (transitions); it outlives the list.
   EngineComponentHost componentHost_{*this};
+  // What the @-variables and the system functions read and write of the engine.
+  std::unique_ptr<EngineSystemServices> systemServices_;
+  std::unique_ptr<TSystemVariables> systemVariables_;
   // The screen-base list with every component and the event queue.
   std::unique_ptr<TVornBaseList> bases_;
   // slot: history formats, read-text list, image cache, clip manager, pattern surfaces and

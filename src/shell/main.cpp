@@ -76,6 +76,7 @@ int Run(const std::vector<std::string>& args) {
   BackendOptions backendOptions;
   backendOptions.frameMs = cl.frameMs;
   backendOptions.answers = cl.answers;
+  backendOptions.startDateMs = cl.startDateMs;
   if (!cl.inputFile.empty()) {
     try {
       const std::optional<std::vector<uint8_t>> data = ReadWholeFile(cl.inputFile);

@@ -425,9 +425,10 @@ TEST(Evaluator, SideEffectsRunInTheOrderCallsArePulledOut) {
 TEST(Evaluator, UnimplementedFunctionIsAClearError) {
   Env e;
   e.Var("x", PT_INT);
-  TVornParser p = e.Load("x = Sin(1)");
+  e.funcs.Register("FileExists", nullptr);  // a function whose subsystem has not registered it
+  TVornParser p = e.Load("x = FileExists(\"a\")");
   EXPECT_FALSE(p.Execute(e.vars));
-  EXPECT_EQ(p.LastError(), "Sin: system function not implemented");
+  EXPECT_EQ(p.LastError(), "FileExists: system function not implemented");
 }
 
 TEST(Evaluator, TemporariesArePrivateToEachEvaluation) {
@@ -637,7 +638,8 @@ TEST(FunctionTable, FixedOrderAndBounds) {
   EXPECT_EQ(kSystemFunctions[IndexOfFunction("StrToFloatDef")].ResultType, PT_FLOAT);
   TSysFuncMan man;
   EXPECT_TRUE(man.Implemented(kFuncCalc));
-  EXPECT_FALSE(man.Implemented(0));
+  EXPECT_TRUE(man.Implemented(0));
+  EXPECT_FALSE(man.Implemented(IndexOfFunction("GetProp")));  // the component code registers it
   EXPECT_THROW(man.Register("NoSuch", nullptr), EVornError);
 }
 

@@ -528,6 +528,39 @@ TEST(CallManTest, StackPushAndPopWriteTheDepth) {
   EXPECT_THROW(stack.Pop(), EVornError);
 }
 
+// Removing a frame in the middle frees the locals of its page, moves the locals above down one
+// scope id and keeps the running page's locals visible; a frame number out of range (the
+// count itself included) changes nothing.
+TEST(CallManTest, StackRemoveKeepsTheScopesConsistent) {
+  TParamCollection vars;
+  TStackList stack(vars);
+  auto local = [&](const char* name) {
+    TParamCollectionItem* item = vars.CreateVariable(name, PT_INT, SCOPE_LOCAL);
+    item->Value().SetInt(vars.CurrentScope());
+  };
+  local("a");  // the bottom page's, scope 0
+  stack.Push(std::make_unique<TStack>());
+  local("b");  // scope 1
+  stack.Push(std::make_unique<TStack>());
+  local("c");  // scope 2: the running page's
+  ASSERT_EQ(vars.CurrentScope(), 2);
+  for (int n : {-1, 2, 3}) {
+    EXPECT_FALSE(stack.Remove(n)) << n;
+    EXPECT_EQ(stack.Count(), 2);
+    EXPECT_EQ(vars.CurrentScope(), 2);
+  }
+  ASSERT_TRUE(stack.Remove(1));  // the frame of the page whose locals are b
+  EXPECT_EQ(stack.Count(), 1);
+  EXPECT_EQ(vars.CurrentScope(), 1);
+  EXPECT_EQ(vars.FindVariable("b"), nullptr);
+  ASSERT_NE(vars.FindVariable("c"), nullptr);  // still visible to the running page
+  EXPECT_EQ(vars.FindVariable("c")->ScopeId(), 1);
+  EXPECT_EQ(vars.FindVariable("c")->Value().GetInt(), 2);
+  stack.Pop();
+  ASSERT_NE(vars.FindVariable("a"), nullptr);
+  EXPECT_EQ(vars.FindVariable("a")->ScopeId(), 0);
+}
+
 TEST(CallManTest, WaitStateRoundTripsWithAndWithoutTag) {
   TComWait w;
   w.remaining = 85;

@@ -1,6 +1,7 @@
 // The headless input script and the command line: what they accept and how they refuse.
 #include <gtest/gtest.h>
 
+#include "resources/date_time.h"
 #include "resources/error.h"
 #include "shell/command_line.h"
 #include "shell/input_script.h"
@@ -93,6 +94,27 @@ TEST(CommandLine, AnswersAreAListOnePerDialog) {
   EXPECT_TRUE(ParseCommandLine({"--headless"}).answers.empty());
   for (const char* bad : {"ok,", ",ok", "ok,,no", "", "OK", "ok;no"})
     EXPECT_THROW(ParseCommandLine({"--headless", "--answer", bad}), EVornError) << bad;
+}
+
+// --date takes one exact form and a real calendar date and time; the value is milliseconds
+// since 1899-12-30 (dates before it count back).
+TEST(CommandLine, DateSetsTheWallClockStart) {
+  EXPECT_FALSE(ParseCommandLine({"--headless"}).startDateMs);
+  struct Case {
+    const char* text;
+    int64_t ms;
+  } good[] = {
+      {"1899-12-30T00:00:00", 0},
+      {"1899-12-30 00:00:01", 1000},
+      {"1899-12-29T06:00:00", -kMsPerDay + 6 * 3600000},
+      {"2000-01-01T00:00:00", 36526 * kMsPerDay},
+      {"2024-02-29T23:59:59", 45351 * kMsPerDay + 86399000},
+  };
+  for (const Case& c : good) EXPECT_EQ(ParseCommandLine({"--date", c.text}).startDateMs, c.ms) << c.text;
+  for (const char* bad : {"2023-02-29T00:00:00", "2000-01-01", "2000-01-01T24:00:00", "2000-13-01T00:00:00",
+                          "2000-01-01T00:60:00", "0000-01-01T00:00:00", "2000-1-01T00:00:00", "2000-01-01T00:00:00Z",
+                          ""})
+    EXPECT_THROW(ParseCommandLine({"--date", bad}), EVornError) << bad;
 }
 
 TEST(CommandLine, ConfigInAnyCase) {
