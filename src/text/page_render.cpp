@@ -143,6 +143,25 @@ TRect TPageCanvas::RenderChar(TWdRow& row, size_t index, const TTextSettings& s,
   return Union(inked, DrawGlyph(*glyph, colour_, coverage_, box, ink));
 }
 
+namespace {
+
+// How a shown character is drawn: its colour through the coverage (plain text), or the
+// colour surface through it (outlined or shadowed text), at an opacity. Consecutive
+// characters drawn alike go out in one call over the union of their ink, which costs far
+// less than a call per character. Characters with ruby run apart from the others, so a run's
+// union does not reach up into the ruby band over the whole row.
+struct DrawKey {
+  bool ruby = false;
+  bool framed = false;
+  uint32_t pixel = 0;  // the text colour of plain text
+  int32_t opacity = 0;
+  bool operator==(const DrawKey&) const = default;
+};
+
+bool Overlaps(const TRect& a, const TRect& b) { return !Intersect(a, b).Empty(); }
+
+}  // namespace
+
 void TPageCanvas::Draw(const TWdPage& page, const TTextSettings& s, TCustomDIBX& target,
                        const TTextMetrics& pictures) const {
   const TRect area = Intersect(TextArea(page, s), target.ClipOrBounds());
@@ -150,45 +169,108 @@ void TPageCanvas::Draw(const TWdPage& page, const TTextSettings& s, TCustomDIBX&
   const int64_t dx = s.originX, dy = int64_t{s.originY} - page.scroll;
   // Outlined glyphs copy their colours, which must be in the target's depth.
   const bool sameDepth = colour_.BitCount() == target.BitCount();
-  for (const TWdRow& row : page.rows)
-    for (const TWdCell& cell : row.cells) {
-      if (cell.opacity <= 0) continue;
-      if (const TWdChar* ch = GlyphAs<TWdChar>(cell.glyph.get())) {
-        if (cell.inked.Empty()) continue;
-        const TRect dest = Intersect(Moved(cell.inked, dx, dy), area);
-        if (dest.Empty()) continue;
-        const TRect src = Moved(dest, -dx, -dy);
-        const TGlyphInk ink = CharacterInk(*ch, cell.hover, s);
-        if (ink.border > 0 || ink.shadow > 0) {
-          if (!sameDepth) continue;
-          if (cell.opacity >= 255) target.DrawMask(dest.left, dest.top, coverage_, false, false, src, colour_);
-          else target.DrawMaskTranslucent(dest.left, dest.top, cell.opacity, coverage_, false, false, src, colour_);
-        } else {
-          const auto pixel = static_cast<uint32_t>(target.ColorToPixel(ink.textColor & 0xFFFFFF));
-          target.FillMask(dest.left, dest.top, std::min(cell.opacity, 255), pixel, false, false, src, coverage_);
-        }
-      } else if (const TWdImg* img = GlyphAs<TWdImg>(cell.glyph.get())) {
-        const TPictureFrame frame = pictures.PictureFrame(img->file, cell.frameClock);
-        if (!frame.pixels || frame.source.Empty()) continue;
-        const int32_t o = PictureOpacity(std::min(cell.opacity, 255), s.alpha);
-        if (o <= 0 || o == 256) continue;
-        const TRect placed = Moved({0, 0, frame.source.Width(), frame.source.Height()}, dx + cell.x,
-                                   dy + int64_t{row.y} + cell.y);
-        const TRect dest = Intersect(placed, area);
-        if (dest.Empty()) continue;
-        const TRect src = Moved(dest, int64_t{frame.source.left} - placed.left, int64_t{frame.source.top} - placed.top);
-        const TCustomDIBX& pic = *frame.pixels;
-        if (frame.mask) {
-          if (o < 255) target.DrawMaskTranslucent(dest.left, dest.top, o, *frame.mask, false, false, src, pic);
-          else if (o == 255) target.DrawMask(dest.left, dest.top, *frame.mask, false, false, src, pic);
-          else target.DrawMaskAdd(dest.left, dest.top, o - 256, *frame.mask, false, false, src, pic);
-        } else {
-          if (o < 255) target.DrawTranslucent(dest.left, dest.top, o, false, false, true, src, pic);
-          else if (o == 255) target.Draw(dest.left, dest.top, false, false, true, src, pic);
-          else target.DrawAdd(dest.left, dest.top, o - 256, false, false, true, src, pic);
-        }
+
+  auto keyOf = [&](const TWdCell& cell, const TWdChar& ch) {
+    const TGlyphInk ink = CharacterInk(ch, cell.hover, s);
+    DrawKey k;
+    k.ruby = !ch.Style().ruby.empty();
+    k.framed = ink.border > 0 || ink.shadow > 0;
+    k.pixel = k.framed ? 0 : static_cast<uint32_t>(target.ColorToPixel(ink.textColor & 0xFFFFFF));
+    k.opacity = std::min(cell.opacity, 255);
+    return k;
+  };
+  // Ink in page coordinates drawn with one key.
+  auto drawInk = [&](const TRect& ink, const DrawKey& k) {
+    const TRect dest = Intersect(Moved(ink, dx, dy), area);
+    if (dest.Empty()) return;
+    const TRect src = Moved(dest, -dx, -dy);
+    if (k.framed) {
+      if (!sameDepth) return;
+      if (k.opacity >= 255) target.DrawMask(dest.left, dest.top, coverage_, false, false, src, colour_);
+      else target.DrawMaskTranslucent(dest.left, dest.top, k.opacity, coverage_, false, false, src, colour_);
+    } else {
+      target.FillMask(dest.left, dest.top, k.opacity, k.pixel, false, false, src, coverage_);
+    }
+  };
+  // The vertical reach of each row's ink, to find quickly the rows a run's union may touch.
+  std::vector<std::pair<int32_t, int32_t>> reach(page.rows.size(), {INT32_MAX, INT32_MIN});
+  for (size_t r = 0; r < page.rows.size(); ++r)
+    for (const TWdCell& cell : page.rows[r].cells)
+      if (!cell.inked.Empty())
+        reach[r] = {std::min(reach[r].first, cell.inked.top), std::max(reach[r].second, cell.inked.bottom)};
+  // A run's union may be drawn in one call when no character outside the run that is drawn
+  // differently (or not at all) has ink inside it.
+  auto unionIsOwn = [&](const TRect& u, size_t row, size_t first, size_t last, const DrawKey& k) {
+    for (size_t r = 0; r < page.rows.size(); ++r) {
+      if (reach[r].first >= u.bottom || reach[r].second <= u.top) continue;
+      const std::vector<TWdCell>& cells = page.rows[r].cells;
+      for (size_t i = 0; i < cells.size(); ++i) {
+        if (r == row && i >= first && i < last) continue;
+        const TWdCell& other = cells[i];
+        if (other.inked.Empty() || !Overlaps(other.inked, u)) continue;
+        const TWdChar* ch = GlyphAs<TWdChar>(other.glyph.get());
+        if (!ch || other.opacity <= 0 || !(keyOf(other, *ch) == k)) return false;
       }
     }
+    return true;
+  };
+
+  for (size_t r = 0; r < page.rows.size(); ++r) {
+    const TWdRow& row = page.rows[r];
+    for (size_t i = 0; i < row.cells.size();) {
+      const TWdCell& cell = row.cells[i];
+      if (cell.opacity <= 0) {
+        ++i;
+        continue;
+      }
+      if (const TWdChar* ch = GlyphAs<TWdChar>(cell.glyph.get())) {
+        // The run of shown characters drawn alike from here on.
+        const DrawKey k = keyOf(cell, *ch);
+        TRect u = cell.inked;
+        size_t end = i + 1;
+        for (; end < row.cells.size(); ++end) {
+          const TWdCell& next = row.cells[end];
+          const TWdChar* nc = GlyphAs<TWdChar>(next.glyph.get());
+          if (!nc || next.opacity <= 0 || !(keyOf(next, *nc) == k)) break;
+          u = Union(u, next.inked);
+        }
+        if (end - i == 1 || unionIsOwn(u, r, i, end, k)) {
+          if (!u.Empty()) drawInk(u, k);
+        } else {
+          for (size_t j = i; j < end; ++j)
+            if (!row.cells[j].inked.Empty()) drawInk(row.cells[j].inked, k);
+        }
+        i = end;
+        continue;
+      }
+      if (const TWdImg* img = GlyphAs<TWdImg>(cell.glyph.get())) DrawPicture(row, cell, *img, s.alpha, dx, dy, target, area, pictures);
+      ++i;
+    }
+  }
+}
+
+void TPageCanvas::DrawPicture(const TWdRow& row, const TWdCell& cell, const TWdImg& img, int32_t textAlpha,
+                              int64_t dx, int64_t dy, TCustomDIBX& target, const TRect& area,
+                              const TTextMetrics& pictures) const {
+  const TPictureFrame frame = pictures.PictureFrame(img.file, cell.frameClock);
+  if (!frame.pixels || frame.source.Empty()) return;
+  const int32_t o = PictureOpacity(std::min(cell.opacity, 255), textAlpha);
+  if (o <= 0 || o == 256) return;
+  const TRect placed = Moved({0, 0, frame.source.Width(), frame.source.Height()}, dx + cell.x,
+                             dy + int64_t{row.y} + cell.y);
+  const TRect dest = Intersect(placed, area);
+  if (dest.Empty()) return;
+  const TRect src = Moved(dest, int64_t{frame.source.left} - placed.left, int64_t{frame.source.top} - placed.top);
+  const TCustomDIBX& pic = *frame.pixels;
+  if (frame.mask) {
+    if (o < 255) target.DrawMaskTranslucent(dest.left, dest.top, o, *frame.mask, false, false, src, pic);
+    else if (o == 255) target.DrawMask(dest.left, dest.top, *frame.mask, false, false, src, pic);
+    else target.DrawMaskAdd(dest.left, dest.top, o - 256, *frame.mask, false, false, src, pic);
+  } else {
+    if (o < 255) target.DrawTranslucent(dest.left, dest.top, o, false, false, true, src, pic);
+    else if (o == 255) target.Draw(dest.left, dest.top, false, false, true, src, pic);
+    else target.DrawAdd(dest.left, dest.top, o - 256, false, false, true, src, pic);
+  }
 }
 
 }  // namespace vorn

@@ -44,6 +44,9 @@ class TPageCanvas {
 
  private:
   TRect RenderChar(TWdRow& row, size_t index, const TTextSettings& s, TFontPixelManager& fonts);
+  // A picture's current frame at its cell; (dx, dy) moves page coordinates onto the target.
+  void DrawPicture(const TWdRow& row, const TWdCell& cell, const TWdImg& img, int32_t textAlpha, int64_t dx,
+                   int64_t dy, TCustomDIBX& target, const TRect& area, const TTextMetrics& pictures) const;
 
   TDIBX colour_;
   TDIBX coverage_;

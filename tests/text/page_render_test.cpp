@@ -130,6 +130,30 @@ TEST(PageRender, OutlinedTextIsCopiedThroughItsCoverage) {
   EXPECT_GT(texts, 10);
 }
 
+TEST(PageRender, ARunDrawnAtOnceEqualsItsGlyphsDrawnOneByOne) {
+  // Characters drawn alike go out in one call over their union; ink of a hidden character or
+  // one drawn otherwise stays out of it.
+  Rendered r("あいう<FONT COLOR=#00FF00>えお</FONT>かき<RUBY VALUE=るびるびるびるび>く</RUBY>け");
+  r.page().At({0, 5}).opacity = 0;
+  r.page().At({0, 6}).opacity = 100;
+  r.Draw();
+  TDIBX expected;
+  expected.SetSize(400, 200, 32);
+  expected.Fill(0);
+  for (const TWdCell& c : r.page().rows[0].cells) {
+    if (c.opacity <= 0 || c.inked.Empty()) continue;
+    const TGlyphInk ink = CharacterInk(*GlyphAs<TWdChar>(c.glyph.get()), false, r.z);
+    expected.FillMask(c.inked.left + 10, c.inked.top + 20, c.opacity,
+                      static_cast<uint32_t>(expected.ColorToPixel(ink.textColor)), false, false, c.inked,
+                      r.canvas.Coverage());
+  }
+  int differ = 0;
+  for (int32_t y = 0; y < 200; ++y)
+    for (int32_t x = 0; x < 400; ++x) differ += expected.GetPixel(x, y) != r.target.GetPixel(x, y);
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(r.Lit(r.target.Bounds()), 200);
+}
+
 TEST(PageRender, DrawingStaysInsideTheTextAreaAndTheTargetClip) {
   Rendered r("あいうえおかきくけこ");
   r.z.width = 50;  // narrower than the text: the rest is cut off
