@@ -119,6 +119,7 @@ int main(int argc, char** argv) {
     WriteSeeds(out, "markup", testing::MarkupSeeds());
     WriteSeeds(out, "vizaze_stream", testing::MessageTextSeeds());
     WriteSeeds(out, "saved_bases", SavedBasesSeeds());
+    WriteSeeds(out, "read_list", testing::ReadListSeeds());
     std::ofstream(out / "seeds.stamp") << "seeds written\n";
     return 0;
   } catch (const std::exception& e) {

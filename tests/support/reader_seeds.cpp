@@ -1,6 +1,7 @@
 // The seed files of the readers' fuzzing; see reader_seeds.h.
 #include "support/reader_seeds.h"
 
+#include "components/vorn_read_list.h"
 #include "params/build_vorn_parser.h"
 #include "resources/binary_reader.h"
 #include "resources/cp932.h"
@@ -196,6 +197,28 @@ std::vector<SeedBytes> MessageTextSeeds() {
     z.Parse(Utf8ToCp932(text), 50);
     for (int version : {0, 99, 100, 101, 102}) seeds.push_back(z.SaveStream(version));
   }
+  return seeds;
+}
+
+std::vector<SeedBytes> ReadListSeeds() {
+  std::vector<SeedBytes> seeds;
+  auto saved = [&](const TVornReadList& list) {
+    MemoryStream m;
+    BinaryWriter w(m);
+    list.Save(w);
+    seeds.push_back(m.Data());
+  };
+  TVornReadList list;
+  saved(list);
+  list.SetCandidate("mes1", "main.vsb", 0, 3);
+  list.Confirm("mes1");
+  list.SetCandidate("mes1", "main.vsb", 1, 3);
+  list.Confirm("mes1");
+  list.SetCandidate("mes2", Utf8ToCp932("第二章.vsb"), 2, 7);
+  list.Confirm("mes2");
+  saved(list);
+  list.SetCandidate("mes1", "main.vsb", 4, 9);
+  saved(list);
   return seeds;
 }
 

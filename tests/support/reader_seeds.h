@@ -51,5 +51,7 @@ const std::vector<std::string>& SeedMarkupTexts();
 std::vector<SeedBytes> MarkupSeeds();
 // Each markup text compiled into a message text at every stream version (0, 99..102).
 std::vector<SeedBytes> MessageTextSeeds();
+// Saved read-mark lists: empty, with marks in several page files, with a pending candidate.
+std::vector<SeedBytes> ReadListSeeds();
 
 }  // namespace vorn::testing
