@@ -7,7 +7,10 @@
 #include "components/vorn_base.h"
 #include "components/vorn_base_list.h"
 #include "components/vorn_read_list.h"
+#include "components/save_record.h"
 #include "resources/array_string.h"
+#include "resources/binary_reader.h"
+#include "resources/stream.h"
 #include "resources/error.h"
 #include "resources/numeric.h"
 #include "text/font_pixels.h"
@@ -52,9 +55,7 @@ TVornMes::~TVornMes() = default;
 
 TextServices TVornMes::Services() const { return List() ? List()->Host().Text() : TextServices{}; }
 
-void TVornMes::SetText(const std::string& markup) {
-  Invalidate();
-  source_ = markup;
+std::string TVornMes::LayOutMarkup(const std::string& markup) {
   pages_.clear();
   canvas_.Release();
   rendered_ = false;
@@ -71,6 +72,15 @@ void TVornMes::SetText(const std::string& markup) {
   z_.ExpandVariables(0, -1, false, services.variables);
   const TTextMetrics plain;
   z_.Layout(pages_, 0, -1, services.pictures ? *services.pictures : plain);
+  return failure;
+}
+
+void TVornMes::SetText(const std::string& markup) {
+  Invalidate();
+  // The window's text is markup from now on: no compiled text, no history record of it.
+  data_.Clear();
+  source_ = markup;
+  const std::string failure = LayOutMarkup(markup);
   index_ = 0;
   scroll_ = 0;
   if (!pages_.empty()) {
@@ -359,6 +369,83 @@ void TVornMes::SetProperty(int id, const PropValue& v) {
   }
   // The font and colour properties that reach here change how the page is rasterised.
   FontChanged(false);
+}
+
+void TVornMes::Transfer(SaveRecord& io) {
+  TVornControl::Transfer(io);
+  BinaryReader* r = io.Reader();
+  BinaryWriter* w = io.Writer();
+  if (r) z_.LoadState(*r, io.Version());
+  else if (w) z_.SaveState(*w, io.Version());
+  data_.Transfer(io);
+  io.Byte(historyOption_, "history option");
+  if (io.Version() > 112) io.Int(historyOptionValue_, "history option value");
+  io.Str(source_, "source text");
+  int32_t savedIndex = index_;
+  io.Int(savedIndex, "page index");
+  io.Int(scroll_, "scroll");
+  io.Int(callerValue_, "caller value");
+  io.Str(onPlaying_, "playing handler");
+  io.Str(onPlayStart_, "play-start handler");
+  io.Str(onPlayEnd_, "play-end handler");
+  io.Str(onLink_, "link handler");
+  io.Str(onNotify_, "notify handler");
+  for (std::string& h : extraHandlers_) io.Str(h, "stored handler");
+  io.Flag(paused_, "paused");
+  io.Flag(textPaused_, "text paused");
+  io.Int(z_.waitRate, "wait rate");
+  io.Byte(readMode_, "read mode");
+  io.Str(readPageId_, "read page id");
+  io.Int(readCommand_, "read command index");
+  if (io.Version() > 103) io.Str(onIdle_, "idle handler");
+  if (io.Version() >= 120) io.Flag(captureLink_, "capture link");
+
+  std::vector<uint8_t> states;
+  if (w) {
+    MemoryStream block;
+    BinaryWriter bw(block);
+    for (const TWdPage& page : pages_) page.SaveState(bw);
+    states = block.Data();
+  }
+  const int32_t size = io.Count(static_cast<int32_t>(states.size()), "page state size", 1);
+  if (w) w->Bytes(states.data(), states.size());
+  if (!r) return;
+  states = r->Bytes(static_cast<size_t>(size), "page states");
+  RestoreAfterLoad(savedIndex, states);
+}
+
+void TVornMes::RestoreAfterLoad(int32_t savedIndex, const std::vector<uint8_t>& pageStates) {
+  z_.eventsEnabled = !onNotify_.empty();
+  z_.paused = paused_ || textPaused_;
+  // Compiled text comes back through the message history, which rebuilds it from the page
+  // files; markup is laid out again here.
+  if (data_.Empty()) LayOutMarkup(source_);
+  else pages_.clear();
+  // The text may lay out into fewer pages now (other fonts, other variable values): the page
+  // shown is held to the pages there are.
+  index_ = pages_.empty() ? -1 : std::clamp(savedIndex, 0, PageCount() - 1);
+  startCountdown_ = 0;
+  // Each page's state carries its own caret; the engine keeps the shown page's, as saved.
+  const int32_t caretX = z_.caretX, caretY = z_.caretY;
+  MemoryStream block(pageStates);
+  BinaryReader br(block, "page states");
+  for (TWdPage& page : pages_) {
+    page.Reset();
+    if (br.AtEnd()) continue;
+    try {
+      page.LoadState(br, z_);
+    } catch (const EVornError&) {
+      page.Reset();  // a damaged state leaves the page to reveal from its start
+    }
+  }
+  z_.caretX = caretX;
+  z_.caretY = caretY;
+  if (TWdPage* page = Page()) {
+    page->scroll = scroll_;
+    renderNeeded_ = true;
+    freshPage_ = false;
+  }
+  Invalidate();
 }
 
 }  // namespace vorn

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "components/mes_data.h"
 #include "components/text_services.h"
 #include "components/vorn_control.h"
 #include "text/page_render.h"
@@ -48,6 +49,11 @@ class TVornMes : public TVornControl {
 
   void GetProperty(int id, PropValue& out) const override;
   void SetProperty(int id, const PropValue& v) override;
+  // The saved record; loading rebuilds the pages and restores the page shown, clamped to the
+  // pages the text lays out into now, and every page's reveal state.
+  void Transfer(SaveRecord& io) override;
+
+  const TVornNewMesData& MessageData() const { return data_; }
 
  private:
   TWdPage* Page() { return PageShown() ? &pages_[static_cast<size_t>(index_)] : nullptr; }
@@ -62,6 +68,10 @@ class TVornMes : public TVornControl {
   void InvalidateChanged();
   void RaiseNotify(const std::string& value);
   TextServices Services() const;
+  // Lays the markup out into pages (no page shown); a damaged tag ends the text there and its
+  // message is returned.
+  std::string LayOutMarkup(const std::string& markup);
+  void RestoreAfterLoad(int32_t savedIndex, const std::vector<uint8_t>& pageStates);
 
   TViZaze z_;
   TWdPages pages_;
@@ -77,6 +87,11 @@ class TVornMes : public TVornControl {
   std::string onIdle_, onPlaying_, onPlayStart_, onPlayEnd_, onLink_, onNotify_;
   bool renderNeeded_ = false, freshPage_ = false, rendered_ = false;
   int32_t startCountdown_ = 0;
+  TVornNewMesData data_;
+  uint8_t historyOption_ = 0;
+  int32_t historyOptionValue_ = 0;
+  int32_t callerValue_ = 0;        // saved for the caller, unused by the window
+  std::string extraHandlers_[3];   // stored and saved only
 };
 
 }  // namespace vorn

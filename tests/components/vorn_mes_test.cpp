@@ -5,12 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "components/component_factory.h"
 #include "components/component_host.h"
 #include "components/vorn_base_list.h"
 #include "components/vorn_read_list.h"
 #include "platform/font_source.h"
 #include "resources/array_string.h"
+#include "resources/binary_reader.h"
+#include "resources/error.h"
+#include "resources/stream.h"
 #include "resources/cp932.h"
 #include "text/font_pixels.h"
 
@@ -251,6 +256,92 @@ TEST_F(MesTest, TheRevealedTextIsPaintedOntoTheScreenEvenInAMissingFont) {
   list.Compose();
   EXPECT_GT(lit({64, 30, 112, 54}), 60);
   EXPECT_EQ(lit({0, 0, 40, 240}), 0);  // nothing outside the window
+}
+
+std::vector<uint8_t> SaveList(TVornBaseList& list, int version = kGameSaveVersion) {
+  MemoryStream s;
+  BinaryWriter w(s);
+  list.SaveToStream(w, version);
+  return s.Take();
+}
+
+void LoadList(TVornBaseList& list, const std::vector<uint8_t>& bytes, int version = kGameSaveVersion) {
+  MemoryView v(bytes);
+  BinaryReader r(v, "saved game");
+  list.LoadFromStream(r, version);
+  EXPECT_TRUE(r.AtEnd()) << r.Remaining() << " bytes left";
+}
+
+TVornMes* FindMes(TVornBaseList& list, const std::string& name) {
+  return dynamic_cast<TVornMes*>(list.FindObject(name));
+}
+
+TEST_F(MesTest, ASavedWindowComesBackOnItsPageWithItsRevealState) {
+  TVornMes* mes = Window("mes", 10, 10, 200, 20);
+  mes->SetPropStr(PR_ONPLAYEND, "end");
+  mes->SetPropBool(PR_CAPTURELINK, true);
+  mes->SetReadSource(true, "main.vsb", 2);
+  mes->SetPropStr(PR_TEXT, Sj("あいう<BR>かきくけこ<BR>さしす"));
+  mes->SetPropInt(PR_INDEX, 1);
+  Run(6);  // part of page 1 shown
+  const std::vector<uint8_t> bytes = SaveList(list);
+
+  for (int version : {kGameSaveVersion, 119, 112, 103}) {
+    SCOPED_TRACE(version);
+    EngineState otherState;
+    TextHost otherHost;
+    TVornBaseList back(otherState, &otherHost);
+    back.SetSize(320, 240);
+    LoadList(back, version == kGameSaveVersion ? bytes : SaveList(list, version), version);
+    TVornMes* loaded = FindMes(back, "mes");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->PropInt(PR_INDEX), 1);
+    EXPECT_EQ(loaded->PropInt(PR_COUNT), 3);
+    EXPECT_EQ(Cp932ToUtf8(loaded->PropStr(PR_TEXT)), "かきくけこ\r\n");
+    EXPECT_EQ(loaded->PropStr(PR_ONPLAYEND), "end");
+    EXPECT_TRUE(loaded->ReadMode());
+    EXPECT_EQ(loaded->PropBool(PR_CAPTURELINK), version >= 120);
+    // The same glyphs are shown as before the save.
+    const TWdPage& a = *mes->ShownPage();
+    const TWdPage& b = *loaded->ShownPage();
+    for (size_t c = 0; c < a.rows[0].cells.size(); ++c) EXPECT_EQ(a.rows[0].cells[c].opacity, b.rows[0].cells[c].opacity) << c;
+    if (version == kGameSaveVersion) EXPECT_EQ(SaveList(back), bytes);
+  }
+}
+
+TEST_F(MesTest, ASavedPageIndexIsHeldToThePagesTheTextHasNow) {
+  TVornMes* mes = Window("mes", 10, 10, 200, 20);
+  mes->SetPropStr(PR_TEXT, "a<BR>b<BR>c");
+  mes->SetPropInt(PR_INDEX, 2);
+  std::vector<uint8_t> bytes = SaveList(list);
+  // The same text without its line breaks lays out into one page.
+  const std::string from = "a<BR>b<BR>c", to = "abcdefghijk";
+  auto at = std::search(bytes.begin(), bytes.end(), from.begin(), from.end());
+  ASSERT_NE(at, bytes.end());
+  std::copy(to.begin(), to.end(), at);
+  EngineState otherState;
+  TVornBaseList back(otherState, &host);
+  back.SetSize(320, 240);
+  LoadList(back, bytes);
+  TVornMes* loaded = FindMes(back, "mes");
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->PropInt(PR_COUNT), 1);
+  EXPECT_EQ(loaded->PropInt(PR_INDEX), 0);
+  EXPECT_EQ(loaded->PropStr(PR_TEXT), "abcdefghijk");
+}
+
+TEST_F(MesTest, DamagedWindowRecordsAreRefused) {
+  TVornMes* mes = Window("mes", 10, 10, 200, 20);
+  mes->SetPropStr(PR_TEXT, Sj("あいう"));
+  const std::vector<uint8_t> bytes = SaveList(list);
+  // Every truncation fails cleanly, the page-state block's size included.
+  for (size_t cut = 0; cut < bytes.size(); cut += 7) {
+    EngineState otherState;
+    TVornBaseList back(otherState, &host);
+    MemoryView v(std::span<const uint8_t>(bytes.data(), cut));
+    BinaryReader r(v, "saved game");
+    EXPECT_THROW(back.LoadFromStream(r, kGameSaveVersion), EVornError) << cut;
+  }
 }
 
 }  // namespace
