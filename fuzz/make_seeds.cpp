@@ -120,6 +120,7 @@ int main(int argc, char** argv) {
     WriteSeeds(out, "vizaze_stream", testing::MessageTextSeeds());
     WriteSeeds(out, "saved_bases", SavedBasesSeeds());
     WriteSeeds(out, "read_list", testing::ReadListSeeds());
+    WriteSeeds(out, "message_window", testing::MessageWindowSeeds());
     std::ofstream(out / "seeds.stamp") << "seeds written\n";
     return 0;
   } catch (const std::exception& e) {

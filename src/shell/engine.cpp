@@ -15,6 +15,7 @@
 #include "script/project_runner.h"
 #include "resources/cp932.h"
 #include "resources/error.h"
+#include "shell/text_host.h"
 #include "shell/window_layout.h"
 
 namespace vorn {
@@ -167,7 +168,8 @@ void Engine::InitializeEngine() {
     }
   }
   Checkpoint("VornInitialize");
-  bases_ = std::make_unique<TVornBaseList>(state_);
+  textHost_ = std::make_unique<TextComponentsHost>(platform_->fonts.get(), vars_.get());
+  bases_ = std::make_unique<TVornBaseList>(state_, textHost_.get());
   funcs_->PropertyType = PropertyValueType;
   // slot: the history formats, the read-text list, the image cache, the clip manager, the two
   //       pattern surfaces and the colour tables, in this order.
@@ -249,6 +251,7 @@ void Engine::FinalizeEngine() {
   Checkpoint("TextHistoryFormats.Free");
   Checkpoint("Bases.Free");
   bases_.reset();
+  textHost_.reset();
   Checkpoint("SelRectDIB.Free");
   Checkpoint("TransBGDIB.Free");
   Checkpoint("GaleMan.Free");

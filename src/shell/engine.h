@@ -27,6 +27,7 @@ class TProject;
 class TSysFuncMan;
 class TTimerList;
 class TVornBaseList;
+class TextComponentsHost;
 class TVrFileManager;
 class DiskPrompter;
 
@@ -144,6 +145,8 @@ class Engine : public InputSink {
   // slot: the variable collection and the system function manager (params).
   std::unique_ptr<TParamCollection> vars_;
   std::unique_ptr<TSysFuncMan> funcs_;
+  // The glyph cache and read marks the text components use; outlives the list.
+  std::unique_ptr<TextComponentsHost> textHost_;
   // The screen-base list with every component and the event queue.
   std::unique_ptr<TVornBaseList> bases_;
   // slot: history formats, read-text list, image cache, clip manager, pattern surfaces and

@@ -1,6 +1,10 @@
 // The seed files of the readers' fuzzing; see reader_seeds.h.
 #include "support/reader_seeds.h"
 
+#include "components/component_factory.h"
+#include "components/save_record.h"
+#include "components/vorn_base_list.h"
+#include "components/vorn_mes.h"
 #include "components/vorn_read_list.h"
 #include "params/build_vorn_parser.h"
 #include "resources/binary_reader.h"
@@ -219,6 +223,33 @@ std::vector<SeedBytes> ReadListSeeds() {
   saved(list);
   list.SetCandidate("mes1", "main.vsb", 4, 9);
   saved(list);
+  return seeds;
+}
+
+std::vector<SeedBytes> MessageWindowSeeds() {
+  std::vector<SeedBytes> seeds;
+  EngineState state;
+  TVornBaseList list(state);
+  list.SetSize(320, 240);
+  auto* mes = static_cast<TVornMes*>(CreateByType(list, LT_MES));
+  mes->SetName("mes");
+  mes->SetParent(&list.CurrentBase());
+  mes->SetBounds(10, 10, 200, 40);
+  mes->SetPropInt(PR_TEXTDELAY, 256);
+  mes->SetPropStr(PR_ONPLAYEND, "end");
+  mes->SetReadSource(true, "main.vsb", 3);
+  mes->SetPropStr(PR_TEXT, Utf8ToCp932("<RUBY VALUE=かん>漢</RUBY>字<BR><FONT COLOR=#FF0000>赤</FONT>い<BR>"
+                                       "<A HREF=\"x\">リンク</A><EVENT VALUE=e>終"));
+  auto save = [&](int version) {
+    MemoryStream m;
+    BinaryWriter w(m);
+    list.SaveToStream(w, version);
+    seeds.push_back(m.Take());
+  };
+  save(kGameSaveVersion);
+  mes->SetPropInt(PR_INDEX, 1);
+  for (int i = 0; i < 4; ++i) list.UpdateComponents();
+  for (int version : {kGameSaveVersion, 119, 112, 100}) save(version);
   return seeds;
 }
 

@@ -53,5 +53,8 @@ std::vector<SeedBytes> MarkupSeeds();
 std::vector<SeedBytes> MessageTextSeeds();
 // Saved read-mark lists: empty, with marks in several page files, with a pending candidate.
 std::vector<SeedBytes> ReadListSeeds();
+// Saved component lists holding message windows: markup on several pages, part revealed, in
+// read mode, at the current and older save versions.
+std::vector<SeedBytes> MessageWindowSeeds();
 
 }  // namespace vorn::testing
