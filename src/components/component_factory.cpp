@@ -4,6 +4,7 @@
 #include "components/component_types.h"
 #include "components/vorn_base_list.h"
 #include "components/vorn_cabinet.h"
+#include "components/vorn_cg_label.h"
 #include "components/vorn_label.h"
 #include "components/vorn_mes.h"
 
@@ -20,6 +21,7 @@ TVornObject* CreateByType(TVornBaseList& list, int code) {
     case LT_CABINET: return list.Create<TVornCabinet>();
     case LT_LABEL: return list.Create<TVornLabel>();
     case LT_MES: return list.Create<TVornMes>();
+    case LT_CGLABEL: return list.Create<TVornCGLabel>();
     default: break;
   }
   if (code != LT_NONE && code != LT_AUDIO && code != LT_MAP && list.ExtraKinds()) return list.ExtraKinds()(list, code);

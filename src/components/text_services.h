@@ -6,6 +6,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
+
+#include "graphics/dibx.h"
 
 #include "text/text_settings.h"
 
@@ -16,12 +20,23 @@ class TParamCollection;
 class TTextMetrics;
 class TVornReadList;
 
+// A picture text components draw from: its pixels, an 8-bit mask when it has one, and the
+// colour key that stands for "see through" otherwise (-1: none).
+struct TextPicture {
+  TDIBX pixels;
+  std::unique_ptr<TDIBX> mask;
+  int64_t colorKey = -1;
+};
+
 struct TextServices {
   TFontPixelManager* glyphs = nullptr;
   TVornReadList* reads = nullptr;
   TParamCollection* variables = nullptr;
-  const TTextMetrics* pictures = nullptr;  // null: text pictures measure 0 x 0 and draw nothing
+  const TTextMetrics* pictures = nullptr;  // null: pictures in text come from `picture` below
   std::function<int32_t()> textDelay;      // empty: the wait after a reset
+  // The picture of a file (the game's virtual files), or null when it cannot be read. This
+  // reads the file each time; the picture cache takes its place when it exists.
+  std::function<std::shared_ptr<const TextPicture>(const std::string& file)> picture;
 };
 
 }  // namespace vorn

@@ -70,8 +70,9 @@ std::string TVornMes::LayOutMarkup(const std::string& markup) {
     failure = e.what();
   }
   z_.ExpandVariables(0, -1, false, services.variables);
-  const TTextMetrics plain;
-  z_.Layout(pages_, 0, -1, services.pictures ? *services.pictures : plain);
+  pictures_.Clear();
+  pictures_.SetSource(services.picture);
+  z_.Layout(pages_, 0, -1, services.pictures ? *services.pictures : pictures_);
   return failure;
 }
 
@@ -192,9 +193,8 @@ void TVornMes::Paint(TCustomDIBX& dst) {
       PlaceText();
       const TRect saved = dst.Clip();
       dst.SetClip(area);
-      const TTextMetrics plain;
       const TextServices services = Services();
-      canvas_.Draw(pages_[static_cast<size_t>(index_)], z_, dst, services.pictures ? *services.pictures : plain);
+      canvas_.Draw(pages_[static_cast<size_t>(index_)], z_, dst, services.pictures ? *services.pictures : pictures_);
       dst.SetClip(saved);
     }
   }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "components/mes_data.h"
+#include "components/text_pictures.h"
 #include "components/text_services.h"
 #include "components/vorn_control.h"
 #include "text/page_render.h"
@@ -76,6 +77,7 @@ class TVornMes : public TVornControl {
   TViZaze z_;
   TWdPages pages_;
   TPageCanvas canvas_;
+  TTextPictures pictures_;
   int32_t index_ = -1;
   int32_t scroll_ = 0;
   std::string source_;

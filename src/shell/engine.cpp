@@ -168,7 +168,7 @@ void Engine::InitializeEngine() {
     }
   }
   Checkpoint("VornInitialize");
-  textHost_ = std::make_unique<TextComponentsHost>(platform_->fonts.get(), vars_.get());
+  textHost_ = std::make_unique<TextComponentsHost>(platform_->fonts.get(), vars_.get(), files_.get());
   bases_ = std::make_unique<TVornBaseList>(state_, textHost_.get());
   funcs_->PropertyType = PropertyValueType;
   // slot: the history formats, the read-text list, the image cache, the clip manager, the two

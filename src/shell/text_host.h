@@ -13,11 +13,12 @@ namespace vorn {
 
 class FontSource;
 class TParamCollection;
+class TVrFileManager;
 
 class TextComponentsHost final : public ComponentHost {
  public:
-  // `fonts` and `variables` may be null; both must outlive this host.
-  TextComponentsHost(FontSource* fonts, TParamCollection* variables);
+  // `fonts`, `variables` and `files` may be null; they must outlive this host.
+  TextComponentsHost(FontSource* fonts, TParamCollection* variables, TVrFileManager* files);
   TextServices Text() override;
 
   TFontPixelManager& Glyphs() { return glyphs_; }
@@ -27,6 +28,7 @@ class TextComponentsHost final : public ComponentHost {
   TFontPixelManager glyphs_;
   TVornReadList reads_;
   TParamCollection* variables_;
+  TVrFileManager* files_;
 };
 
 }  // namespace vorn

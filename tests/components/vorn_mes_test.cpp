@@ -37,6 +37,13 @@ class TextHost : public ComponentHost {
     TextServices s;
     s.glyphs = &glyphs;
     s.reads = &reads;
+    s.picture = [](const std::string& file) -> std::shared_ptr<const TextPicture> {
+      if (file != "pic.bmp") return nullptr;
+      auto p = std::make_shared<TextPicture>();
+      p->pixels.SetSize(12, 10, 32);
+      p->pixels.Fill(static_cast<uint32_t>(p->pixels.ColorToPixel(0x0000FF)));
+      return p;
+    };
     return s;
   }
 };
@@ -256,6 +263,21 @@ TEST_F(MesTest, TheRevealedTextIsPaintedOntoTheScreenEvenInAMissingFont) {
   list.Compose();
   EXPECT_GT(lit({64, 30, 112, 54}), 60);
   EXPECT_EQ(lit({0, 0, 40, 240}), 0);  // nothing outside the window
+}
+
+TEST_F(MesTest, PicturesInTextTakeTheirSizeAndShow) {
+  TVornMes* mes = Window("mes", 30, 20, 200, 100);
+  mes->SetPropInt(PR_TEXTDELAY, 0);
+  mes->SetPropStr(PR_TEXT, Sj("<IMG SRC=\"pic.bmp\">あ<IMG SRC=\"none.bmp\">い"));
+  const TWdRow& row = mes->ShownPage()->rows.at(0);
+  ASSERT_EQ(row.cells.size(), 4u);
+  EXPECT_EQ(row.cells[0].width, 12);
+  EXPECT_EQ(row.cells[2].width, 0);  // a picture that cannot be read takes no room
+  Run(10);
+  list.Compose();
+  const uint32_t red = static_cast<uint32_t>(list.Composed().ColorToPixel(0x0000FF));
+  const int32_t top = 20 + row.y + row.cells[0].y;
+  EXPECT_EQ(list.Composed().GetPixel(30 + 5, top + 5), red);
 }
 
 std::vector<uint8_t> SaveList(TVornBaseList& list, int version = kGameSaveVersion) {
