@@ -26,7 +26,6 @@ std::vector<uint8_t> Saved(TVornBaseList& list) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   EngineState state;
   TVornBaseList list(state);
-  list.SetSize(320, 240);
   try {
     MemoryView in(std::span<const uint8_t>(data, size));
     BinaryReader r(in, "saved game");
@@ -37,7 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> written = Saved(list);
   EngineState againState;
   TVornBaseList again(againState);
-  again.SetSize(320, 240);
   try {
     MemoryView back(written);
     BinaryReader r(back, "saved game");
