@@ -8,6 +8,7 @@
 #include "components/vorn_base_list.h"
 #include "resources/numeric.h"
 #include "resources/sjis_case.h"
+#include "resources/text_lines.h"
 
 namespace vorn {
 
@@ -22,23 +23,6 @@ std::vector<std::string> Characters(const std::string& text) {
     i += n;
   }
   return out;
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(std::move(line));
-      line.clear();
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(std::move(line));
-  return lines;
 }
 
 }  // namespace
@@ -62,7 +46,7 @@ void TVornCGLabel::Remap() {
   const std::vector<std::string> map = Characters(mapText_);
   cells_.clear();
   size_t longest = 0;
-  for (const std::string& line : SplitLines(text_)) {
+  for (const std::string& line : SplitTextLines(text_)) {
     std::vector<int32_t>& row = cells_.emplace_back();
     for (const std::string& ch : Characters(line)) {
       const auto at = std::find(map.begin(), map.end(), ch);

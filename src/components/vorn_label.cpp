@@ -7,7 +7,7 @@
 #include "components/save_record.h"
 #include "components/vorn_base_list.h"
 #include "resources/numeric.h"
-#include "resources/sjis_case.h"
+#include "resources/text_lines.h"
 #include "text/font_pixels.h"
 #include "text/glyph_draw.h"
 
@@ -20,38 +20,10 @@ namespace {
 // A caption's surfaces stay within this many pixels a side.
 constexpr int32_t kMaxLabelExtent = 8192;
 
-std::vector<uint16_t> Codes(const std::string& line) {
-  std::vector<uint16_t> codes;
-  for (size_t i = 0; i < line.size();) {
-    const auto b = static_cast<uint8_t>(line[i]);
-    if (IsLeadByte(b) && i + 1 < line.size()) {
-      codes.push_back(static_cast<uint16_t>(b << 8 | static_cast<uint8_t>(line[i + 1])));
-      i += 2;
-    } else {
-      codes.push_back(b);
-      ++i;
-    }
-  }
-  return codes;
-}
-
 }  // namespace
 
 void TVornLabel::SetText(const std::string& text) {
-  lines_.clear();
-  std::string line;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines_.push_back(std::move(line));
-      line.clear();
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      line += c;
-    }
-  }
-  // A text ending in a line break has no empty line after it.
-  if (!line.empty()) lines_.push_back(std::move(line));
+  lines_ = SplitTextLines(text);
   Relayout();
 }
 
@@ -63,7 +35,7 @@ void TVornLabel::Relayout() {
   if (glyphs) {
     glyphs->SetAntialiasLevel(antialias_ ? 3 : 0);
     for (size_t l = 0; l < lines_.size(); ++l)
-      for (uint16_t code : Codes(lines_[l])) {
+      for (uint16_t code : CharCodes(lines_[l])) {
         lineGlyphs[l].push_back(glyphs->GetGlyph(code, fontName_, fontStyle_, fontHeight_));
         widths[l] += lineGlyphs[l].back()->Advance();
       }

@@ -13,27 +13,17 @@
 #include "resources/stream.h"
 #include "resources/error.h"
 #include "resources/numeric.h"
+#include "resources/text_lines.h"
 #include "text/font_pixels.h"
 
 namespace vorn {
 
 namespace {
 
-// The lines of a value (CR LF, CR or LF between them) as event arguments.
+// The lines of a value as event arguments.
 TArrayString Lines(const std::string& text) {
   TArrayString out;
-  std::string line;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      out.Add(std::move(line));
-      line.clear();
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) out.Add(std::move(line));
+  for (std::string& line : SplitTextLines(text)) out.Add(std::move(line));
   return out;
 }
 

@@ -4,27 +4,11 @@
 #include <algorithm>
 
 #include "resources/numeric.h"
-#include "resources/sjis_case.h"
+#include "resources/text_lines.h"
 
 namespace vorn {
 
 namespace {
-
-// The characters of a ruby text: codes, double-byte aware.
-std::vector<uint16_t> RubyCodes(const std::string& ruby) {
-  std::vector<uint16_t> codes;
-  for (size_t i = 0; i < ruby.size();) {
-    const auto b = static_cast<uint8_t>(ruby[i]);
-    if (IsLeadByte(b) && i + 1 < ruby.size()) {
-      codes.push_back(static_cast<uint16_t>(b << 8 | static_cast<uint8_t>(ruby[i + 1])));
-      i += 2;
-    } else {
-      codes.push_back(b);
-      ++i;
-    }
-  }
-  return codes;
-}
 
 const TWdChar* CharAt(const TWdRow& row, size_t i) {
   return i < row.cells.size() ? GlyphAs<TWdChar>(row.cells[i].glyph.get()) : nullptr;
@@ -120,7 +104,7 @@ TRect TPageCanvas::RenderChar(TWdRow& row, size_t index, const TTextSettings& s,
         if (c->Style().ruby != d.ruby) break;
         groupWidth += row.cells[k].width;
       }
-      const std::vector<uint16_t> codes = RubyCodes(d.ruby);
+      const std::vector<uint16_t> codes = CharCodes(d.ruby);
       const int64_t n = static_cast<int64_t>(codes.size());
       TGlyphInk rubyInk = ink;
       rubyInk.border = std::min(ink.border, 1);
