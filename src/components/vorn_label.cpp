@@ -29,7 +29,7 @@ void TVornLabel::SetText(const std::string& text) {
 
 void TVornLabel::Relayout() {
   TFontPixelManager* glyphs = List() ? List()->Host().Text().glyphs : nullptr;
-  const int32_t height = std::clamp(fontHeight_ < 0 ? -fontHeight_ : fontHeight_, 0, kMaxLabelExtent);
+  const auto height = static_cast<int32_t>(std::clamp<int64_t>(fontHeight_ < 0 ? -int64_t{fontHeight_} : fontHeight_, 0, kMaxLabelExtent));
   std::vector<std::vector<std::shared_ptr<const TFontPixel>>> lineGlyphs(lines_.size());
   std::vector<int64_t> widths(lines_.size(), 0);
   if (glyphs) {

@@ -128,7 +128,7 @@ std::shared_ptr<TFontPixel> TFontPixelManager::Rasterise(uint16_t code, const st
   g->style = style;
   g->level = level_;
 
-  const int32_t pixels = std::clamp(height < 0 ? -height : height, 1, kMaxRasterHeight);
+  const int32_t pixels = static_cast<int32_t>(std::clamp<int64_t>(height < 0 ? -int64_t{height} : height, 1, kMaxRasterHeight));
   const bool bold = style & kStyleBold, italic = style & kStyleItalic;
   const std::string& family = Family(fontName);
   FontFace* face = Face(family, bold, italic, pixels);

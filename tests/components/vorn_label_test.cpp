@@ -85,6 +85,10 @@ TEST_F(LabelTest, SizeIsTheWidestLineByTheLineStepTimesZoom) {
   label->SetPropInt(PR_ZOOMY, 128);
   EXPECT_EQ(label->Width(), 96);
   EXPECT_EQ(label->Height(), 20);
+  // Hostile heights measure within bounds.
+  label->SetPropInt(PR_FONTHEIGHT, INT32_MIN);
+  EXPECT_LE(label->TextHeight(), 8192);
+  EXPECT_LE(label->TextWidth(), 8192);
 }
 
 TEST_F(LabelTest, PaintsItsLinesWhereTheyAreAligned) {
