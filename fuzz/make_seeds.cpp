@@ -153,6 +153,8 @@ int main(int argc, char** argv) {
     WriteSeeds(out, "saved_bases", SavedBasesSeeds());
     WriteSeeds(out, "riff_wave", WaveSeeds());
     WriteSeeds(out, "media_probe", MediaProbeSeeds());
+    WriteSeeds(out, "read_list", testing::ReadListSeeds());
+    WriteSeeds(out, "message_window", testing::MessageWindowSeeds());
     std::ofstream(out / "seeds.stamp") << "seeds written\n";
     return 0;
   } catch (const std::exception& e) {

@@ -4,6 +4,9 @@
 #include "components/component_types.h"
 #include "components/vorn_base_list.h"
 #include "components/vorn_cabinet.h"
+#include "components/vorn_cg_label.h"
+#include "components/vorn_label.h"
+#include "components/vorn_mes.h"
 
 namespace vorn {
 
@@ -16,6 +19,9 @@ TVornObject* CreateByType(TVornBaseList& list, int code) {
     // 20 tile, 21 slider, 22 scroll bar, 23 gauge, 24 picture caption, 25 preview menu and
     // 26 property motion join this table as their kinds are built.
     case LT_CABINET: return list.Create<TVornCabinet>();
+    case LT_LABEL: return list.Create<TVornLabel>();
+    case LT_MES: return list.Create<TVornMes>();
+    case LT_CGLABEL: return list.Create<TVornCGLabel>();
     default: break;
   }
   if (code != LT_NONE && code != LT_AUDIO && code != LT_MAP && list.ExtraKinds()) return list.ExtraKinds()(list, code);

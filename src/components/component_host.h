@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "components/text_services.h"
 #include "components/vorn_motion.h"
 #include "graphics/wipe.h"
 
@@ -32,6 +33,8 @@ class ComponentHost {
   }
   // Sound was switched on or off (the media managers follow).
   virtual void SoundEnabledChanged(bool /*on*/) {}
+  // The glyph cache, read marks and the rest the text components use.
+  virtual TextServices Text() { return {}; }
 };
 
 }  // namespace vorn

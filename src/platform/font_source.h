@@ -20,6 +20,23 @@ struct GlyphBitmap {
   std::vector<uint8_t> coverage;  // width * height, 0 = empty, 255 = full
 };
 
+// How the text engine asks for a glyph: antialiased or not, and the styles the face may
+// have to synthesise.
+struct RasterStyle {
+  bool monochrome = false;  // one bit per pixel: coverage is only 0 or 255
+  bool bold = false;        // emboldened when the face is not bold itself
+  bool italic = false;      // slanted when the face is not italic itself
+};
+
+// Measures of the face at its current size, in whole pixels.
+struct FaceMetrics {
+  int ascent = 0;              // above the baseline
+  int descent = 0;             // below the baseline
+  int underlineThickness = 1;  // at least 1
+  int strikeoutPosition = 0;   // top of the strike-out bar above the baseline
+  int strikeoutThickness = 1;  // at least 1
+};
+
 class FontFace {
  public:
   virtual ~FontFace() = default;
@@ -30,6 +47,18 @@ class FontFace {
   // Distances above and below the baseline at the current size, in pixels.
   virtual int Ascent() const = 0;
   virtual int Descent() const = 0;
+
+  // Renders one character in a style; faces that cannot style glyphs render them plainly.
+  virtual GlyphBitmap RenderStyled(char32_t character, const RasterStyle&) { return Render(character); }
+  // Whether the face has a glyph of its own for the character (not its missing glyph).
+  virtual bool HasCharacter(char32_t) const { return true; }
+  virtual FaceMetrics Metrics() const {
+    FaceMetrics m;
+    m.ascent = Ascent();
+    m.descent = Descent();
+    m.strikeoutPosition = m.ascent / 3;
+    return m;
+  }
 };
 
 class FontSource {
@@ -41,6 +70,9 @@ class FontSource {
   // The font file fontconfig picks for a family, for diagnostics and the text engine.
   virtual std::optional<std::string> Match(const std::string& familyUtf8, bool bold = false,
                                            bool italic = false) = 0;
+  // True when an installed font carries this family name (after the Windows face names are
+  // substituted), rather than fontconfig's nearest stand-in for a name it does not know.
+  virtual bool HasFamily(const std::string& /*familyUtf8*/) { return true; }
 };
 
 // The family name that stands in for a Windows face name on this system ("ＭＳ Ｐゴシック"

@@ -22,6 +22,7 @@
 #include "resources/cp932.h"
 #include "resources/error.h"
 #include "shell/engine_system_services.h"
+#include "shell/text_host.h"
 #include "shell/window_layout.h"
 
 namespace vorn {
@@ -195,6 +196,8 @@ void Engine::InitializeEngine() {
     if (settings_.DirectSound || !config_.recordAudioFile.empty()) audio_->Open();
   }
   Checkpoint("VornInitialize");
+  textHost_ = std::make_unique<TextComponentsHost>(platform_->fonts.get(), vars_.get(), files_.get());
+  componentHost_.SetTextHost(textHost_.get());
   bases_ = std::make_unique<TVornBaseList>(state_, &componentHost_);
   funcs_->PropertyType = PropertyValueType;
   // slot: the history formats, the read-text list, the image cache, the clip manager, the two
@@ -292,6 +295,7 @@ void Engine::FinalizeEngine() {
   Checkpoint("TextHistoryFormats.Free");
   Checkpoint("Bases.Free");
   bases_.reset();
+  textHost_.reset();
   Checkpoint("SelRectDIB.Free");
   Checkpoint("TransBGDIB.Free");
   Checkpoint("GaleMan.Free");

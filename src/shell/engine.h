@@ -36,6 +36,7 @@ class TSystemVariables;
 class EngineSystemServices;
 class TTimerList;
 class TVornBaseList;
+class TextComponentsHost;
 class TVrFileManager;
 class DiskPrompter;
 
@@ -172,6 +173,8 @@ class Engine : public InputSink {
   // What the @-variables and the system functions read and write of the engine.
   std::unique_ptr<EngineSystemServices> systemServices_;
   std::unique_ptr<TSystemVariables> systemVariables_;
+  // The glyph cache and read marks the text components use; outlives the list.
+  std::unique_ptr<TextComponentsHost> textHost_;
   // The screen-base list with every component and the event queue.
   std::unique_ptr<TVornBaseList> bases_;
   // slot: history formats, read-text list, image cache, clip manager, pattern surfaces and

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "graphics/rect.h"
 #include "resources/numeric.h"
 
 namespace vorn {
@@ -90,7 +91,10 @@ TRect TWdPage::CellRect(CellPos p) const {
 }
 
 void TWdPage::MarkChanged(CellPos p) {
-  const TRect r = CellRect(p);
+  // Ruby wider than its characters inks beyond the cell.
+  const TRect& ink = At(p).inked;
+  const TRect r = Union(CellRect(p), {ink.left, SatAdd(ink.top, -int64_t{scroll}), ink.right,
+                                      SatAdd(ink.bottom, -int64_t{scroll})});
   if (!r.Empty()) changed_.push_back(r);
 }
 

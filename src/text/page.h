@@ -27,6 +27,9 @@ struct TWdCell {
   bool hover = false;     // part of the hovered link
   bool animated = false;  // a picture with more than one frame
   uint32_t frameClock = 0;  // ms an animated picture has been running
+  // What the character (with its ruby, outline and shadow) put into the page surfaces, in
+  // page coordinates; empty before the page is rendered and for blanks.
+  TRect inked;
 };
 
 class TWdRow {

@@ -24,4 +24,6 @@ TCellSize TTextMetrics::CharCell(uint16_t, const TResolvedStyle& style) const { 
 
 std::optional<TPictureInfo> TTextMetrics::Picture(const std::string&) const { return std::nullopt; }
 
+TPictureFrame TTextMetrics::PictureFrame(const std::string&, uint32_t) const { return {}; }
+
 }  // namespace vorn

@@ -1,13 +1,15 @@
-// What layout needs to know about glyphs it does not own: the cell of a character in its
-// resolved style, and the size of a picture named in the text. The base class measures
-// characters by the cell rule alone (every character a square of its size, widened for
-// italic, raised for ruby, grown by border and shadow) and knows no pictures; the glyph
-// renderer and the picture cache override what they know better.
+// What layout and drawing need to know about glyphs they do not own: the cell of a character
+// in its resolved style, and the size and frames of a picture named in the text. The base
+// class measures characters by the cell rule alone (every character a square of its size,
+// widened for italic, raised for ruby, grown by border and shadow) and knows no pictures;
+// the picture source of the text components overrides what it knows better.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "graphics/rect.h"
 
 namespace vorn {
 
@@ -27,10 +29,20 @@ struct TCellSize {
   bool operator==(const TCellSize&) const = default;
 };
 
+class TCustomDIBX;
+
 struct TPictureInfo {
   int32_t width = 0;
   int32_t height = 0;
   bool animated = false;  // more than one frame: the page keeps its frame clock running
+};
+
+// The frame of a picture shown at a moment: its pixels, its rectangle in them and its 8-bit
+// mask (null: the pixels' colour key decides what shows).
+struct TPictureFrame {
+  const TCustomDIBX* pixels = nullptr;
+  const TCustomDIBX* mask = nullptr;
+  TRect source;
 };
 
 class TTextMetrics {
@@ -40,6 +52,8 @@ class TTextMetrics {
   virtual TCellSize CharCell(uint16_t code, const TResolvedStyle& style) const;
   // The first frame of a picture file, or nothing when it does not exist.
   virtual std::optional<TPictureInfo> Picture(const std::string& file) const;
+  // The frame a picture shows after `clockMs` of animation; no pixels when it does not exist.
+  virtual TPictureFrame PictureFrame(const std::string& file, uint32_t clockMs) const;
 
   // Cells and pictures are clamped to this many pixels a side, so hostile sizes cannot
   // overflow the row and page arithmetic.

@@ -1,6 +1,11 @@
 // The seed files of the readers' fuzzing; see reader_seeds.h.
 #include "support/reader_seeds.h"
 
+#include "components/component_factory.h"
+#include "components/save_record.h"
+#include "components/vorn_base_list.h"
+#include "components/vorn_mes.h"
+#include "components/vorn_read_list.h"
 #include "params/build_vorn_parser.h"
 #include "resources/binary_reader.h"
 #include "resources/cp932.h"
@@ -196,6 +201,55 @@ std::vector<SeedBytes> MessageTextSeeds() {
     z.Parse(Utf8ToCp932(text), 50);
     for (int version : {0, 99, 100, 101, 102}) seeds.push_back(z.SaveStream(version));
   }
+  return seeds;
+}
+
+std::vector<SeedBytes> ReadListSeeds() {
+  std::vector<SeedBytes> seeds;
+  auto saved = [&](const TVornReadList& list) {
+    MemoryStream m;
+    BinaryWriter w(m);
+    list.Save(w);
+    seeds.push_back(m.Data());
+  };
+  TVornReadList list;
+  saved(list);
+  list.SetCandidate("mes1", "main.vsb", 0, 3);
+  list.Confirm("mes1");
+  list.SetCandidate("mes1", "main.vsb", 1, 3);
+  list.Confirm("mes1");
+  list.SetCandidate("mes2", Utf8ToCp932("第二章.vsb"), 2, 7);
+  list.Confirm("mes2");
+  saved(list);
+  list.SetCandidate("mes1", "main.vsb", 4, 9);
+  saved(list);
+  return seeds;
+}
+
+std::vector<SeedBytes> MessageWindowSeeds() {
+  std::vector<SeedBytes> seeds;
+  EngineState state;
+  TVornBaseList list(state);
+  list.SetSize(320, 240);
+  auto* mes = static_cast<TVornMes*>(CreateByType(list, LT_MES));
+  mes->SetName("mes");
+  mes->SetParent(&list.CurrentBase());
+  mes->SetBounds(10, 10, 200, 40);
+  mes->SetPropInt(PR_TEXTDELAY, 256);
+  mes->SetPropStr(PR_ONPLAYEND, "end");
+  mes->SetReadSource(true, "main.vsb", 3);
+  mes->SetPropStr(PR_TEXT, Utf8ToCp932("<RUBY VALUE=かん>漢</RUBY>字<BR><FONT COLOR=#FF0000>赤</FONT>い<BR>"
+                                       "<A HREF=\"x\">リンク</A><EVENT VALUE=e>終"));
+  auto save = [&](int version) {
+    MemoryStream m;
+    BinaryWriter w(m);
+    list.SaveToStream(w, version);
+    seeds.push_back(m.Take());
+  };
+  save(kGameSaveVersion);
+  mes->SetPropInt(PR_INDEX, 1);
+  for (int i = 0; i < 4; ++i) list.UpdateComponents();
+  for (int version : {kGameSaveVersion, 119, 112, 100}) save(version);
   return seeds;
 }
 

@@ -51,5 +51,10 @@ const std::vector<std::string>& SeedMarkupTexts();
 std::vector<SeedBytes> MarkupSeeds();
 // Each markup text compiled into a message text at every stream version (0, 99..102).
 std::vector<SeedBytes> MessageTextSeeds();
+// Saved read-mark lists: empty, with marks in several page files, with a pending candidate.
+std::vector<SeedBytes> ReadListSeeds();
+// Saved component lists holding message windows: markup on several pages, part revealed, in
+// read mode, at the current and older save versions.
+std::vector<SeedBytes> MessageWindowSeeds();
 
 }  // namespace vorn::testing
