@@ -33,6 +33,10 @@ struct BackendOptions {
   // every box takes its first button.
   std::vector<DialogAnswer> answers;
   std::vector<ScriptedInput> input;           // headless: in frame order
+  int depth = 32;                             // headless: the desktop's depth, 15, 16 or 32
+  bool integerScale = false;                  // window: whole multiples of the game screen only
+  // window: "software" (no GPU stack), "gpu" (SDL's accelerated renderer) or "" (choose).
+  std::string renderer;
 };
 
 // Everything the engine needs from the system; the engine owns it.

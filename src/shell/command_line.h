@@ -30,6 +30,12 @@ struct CommandLine {
   std::string traceFile;
   std::string dumpVarsFile;
   std::optional<uint32_t> seed;
+  bool version = false;
+  bool fullScreen = false;          // start in full screen
+  int depth = 32;                   // headless display depth: 15, 16 or 32
+  bool depthGiven = false;
+  bool integerScale = false;        // the window scales the game by whole multiples only
+  std::string renderer;             // "software", "gpu" or "" (the player chooses)
   std::vector<std::string> gameArgs;  // game folder, then further folders and archives
 };
 
@@ -37,5 +43,7 @@ struct CommandLine {
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 std::string UsageText();
+// "vornplayer VERSION".
+std::string VersionText();
 
 }  // namespace vorn

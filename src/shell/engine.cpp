@@ -3,11 +3,12 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
+#include <string_view>
 
 #include "components/timer_list.h"
 #include "components/vorn_base_list.h"
 #include "graphics/rule_pictures.h"
+#include "graphics/screen_manager.h"
 #include "graphics/wipe.h"
 #include "params/param_collection.h"
 #include "params/system_function_table.h"
@@ -218,8 +219,12 @@ void Engine::InitializeEngine() {
   }
   dockVisible_ = project_->Settings().toolbarVisible;
   Checkpoint("MediaInit");
-  // slot: the screen manager (when the project's screen size is positive), then the video,
-  //       media, Ogg, CD audio and MIDI managers, in this order.
+  if (project_->Loaded() && project_->Settings().screenWidth > 0 && project_->Settings().screenHeight > 0) {
+    const TProjectSetting& ps = project_->Settings();
+    screenMan_ = std::make_unique<TScreenManager>(*platform_->display, ps.fullScreenHeight, ps.fullScreenWidth,
+                                                  ps.screenHeight, ps.screenWidth);
+  }
+  // slot: the video, media, Ogg, CD audio and MIDI managers, in this order.
   Checkpoint("VornInitColor");
   // slot: rebuild the colour tables for the display's pixel format.
   platform_->display->SetCaption(Title());
@@ -264,7 +269,8 @@ void Engine::FinalizeEngine() {
   for (const char* name : {"ScreenMan.Free", "VideoMan.Free", "WaveMan.Free", "WmpMan.Free",
                            "OggMan.Free", "CddaMan.Free", "MidiMan.Free"}) {
     Checkpoint(name);
-    // slot: free that manager here.
+    if (std::string_view(name) == "ScreenMan.Free") screenMan_.reset();
+    // slot: free the other managers here.
   }
   Checkpoint("vornFinal");
   companion_.Final();
@@ -341,36 +347,32 @@ void Engine::Tick() {
     return;
   }
   // 10. The dirty rectangles of both bases are painted and a running transition advances.
-  const bool changed = bases_->AnyDirty();
   bases_->Compose();
   // 11. The composed screen is presented.
-  if (changed) PresentComposedScreen();
-  // 12.
+  PresentScreen();
+  // 12. Both bases start the next frame clean.
   bases_->ClearDirty();
   // 13. slot: the video manager updates its frames.
 }
 
-void Engine::PresentComposedScreen() {
-  const TCustomDIBX& screen = bases_->Composed();
-  const int w = screen.Width(), h = screen.Height();
-  if (presentFrame_.Width() != w || presentFrame_.Height() != h) presentFrame_.Resize(w, h);
-  for (int y = 0; y < h; ++y) {
-    uint32_t* out = presentFrame_.Row(y);
-    if (screen.BitCount() == 32) {
-      std::memcpy(out, screen.RowAddress(y), static_cast<size_t>(w) * 4);
-      continue;
-    }
-    for (int x = 0; x < w; ++x) {
-      const uint32_t p = screen.GetPixel(x, y);
-      const auto channel = [&](uint32_t mask, int shift) {
-        const uint32_t bits = mask >> shift;
-        return bits ? ((p & mask) >> shift) * 255 / bits : 0;
-      };
-      out[x] = channel(screen.RedMask(), screen.RedShift()) << 16 | channel(screen.GreenMask(), screen.GreenShift()) << 8 |
-               channel(screen.BlueMask(), screen.BlueShift());
-    }
+void Engine::PresentScreen() {
+  if (!screenMan_) return;
+  // Until the screen-base list composes into the frame, the frame is shown as made: whole
+  // after it was made anew, nothing otherwise.
+  screenMan_->Present({});
+}
+
+bool Engine::EnterFullScreen() {
+  Display& display = *platform_->display;
+  if (!screenMan_) return display.SetFullScreen(true);
+  const int best = screenMan_->BestModeIndex();
+  if (best >= 0) {
+    screenMan_->SetMode(best);
+    if (screenMan_->ModeIndex() == best) return true;
   }
-  platform_->display->Present(presentFrame_);
+  // No listed mode, or it did not take: the desktop's own mode, the game scaled to it.
+  screenMan_->SetMode(TScreenManager::kWindow);
+  return display.SetFullScreen(true);
 }
 
 void Engine::ConfirmQuit() {
@@ -401,16 +403,19 @@ void Engine::SetFullScreen(bool full) {
   // slot: an open MIDI player remembers whether it plays and where, stops, closes its device.
   if (full) {
     Checkpoint("SetFullScreen.Full");
-    // slot: stop here unless the screen manager has a chosen mode. Until it exists, full
-    //       screen keeps the desktop's mode and the game screen is scaled to the monitor.
+    // Without a chosen mode the desktop's own mode is used, the game scaled to the monitor.
     Checkpoint("SetFullScreen.Full.Bases.FreeDX");
     if (bases_) bases_->ReleaseSurfaces();
     Checkpoint("SetFullScreen.Full.MediaSuspend");
     if (companion_.video) companion_.video->SuspendAll();
     Checkpoint("SetFullScreen.Full.ScreenMan.FreeDX");
+    if (screenMan_) screenMan_->Release();
     Checkpoint("SetFullScreen.Full.StoreWindow");
     Checkpoint("SetFullScreen.Full.SetScreenManIndex");
-    if (!display.SetFullScreen(true)) Checkpoint("SetFullScreen.Full.SetScreenManIndexFail");
+    if (!EnterFullScreen()) {
+      Checkpoint("SetFullScreen.Full.SetScreenManIndexFail");
+      if (screenMan_) screenMan_->SetMode(TScreenManager::kWindow);
+    }
   } else {
     Checkpoint("SetFullScreen.Normal");
     Checkpoint("SetFullScreen.Normal.Bases.FreeDX");
@@ -418,8 +423,10 @@ void Engine::SetFullScreen(bool full) {
     Checkpoint("SetFullScreen.Normal.MediaSuspend");
     if (companion_.video) companion_.video->SuspendAll();
     Checkpoint("SetFullScreen.Normal.ScreenMan.FreeDX");
+    if (screenMan_) screenMan_->Release();
     Checkpoint("SetFullScreen.Normal.RestoreWindow");
-    display.SetFullScreen(false);
+    if (screenMan_) screenMan_->SetMode(TScreenManager::kWindow);
+    else display.SetFullScreen(false);
   }
   Checkpoint("SetFullScreen.SetBounds");
   PlaceWindow();
@@ -431,10 +438,19 @@ void Engine::SetFullScreen(bool full) {
 }
 
 void Engine::ApplyDisplayMode() {
-  if (!platform_->display->IsFullScreen()) return;
-  // slot: when the screen manager's chosen mode index is valid and differs from the current
-  //       one: release surfaces, suspend video, switch the mode (restoring the window when
-  //       it fails), then place the window, rebuild surfaces and resume video.
+  if (!platform_->display->IsFullScreen() || !screenMan_) return;
+  const int want = screenMan_->BestModeIndex();
+  if (want < 0 || want >= screenMan_->ModeCount() || want == screenMan_->ModeIndex()) return;
+  // slot: release the surfaces of the bases and components.
+  if (companion_.video) companion_.video->SuspendAll();
+  screenMan_->Release();
+  // A mode that does not take leaves the desktop's full screen, as the toolbar's switch does.
+  if (!EnterFullScreen()) {
+    screenMan_->SetMode(TScreenManager::kWindow);
+  }
+  PlaceWindow();
+  // slot: rebuild all surfaces of the bases and components.
+  if (companion_.video) companion_.video->ResumeAll();
 }
 
 void Engine::MoveCursorX(int x) { platform_->display->WarpPointer(x, pointerY_); }

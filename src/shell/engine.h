@@ -29,6 +29,7 @@ class TCustomDIBX;
 class TCustomWipe;
 class TParamCollection;
 class TProject;
+class TScreenManager;
 class TSysFuncMan;
 class TTimerList;
 class TVornBaseList;
@@ -123,6 +124,7 @@ class Engine : public InputSink {
   TTimerList* Events();
   TVornBaseList* Bases() { return bases_.get(); }
   TProject* Project() { return project_.get(); }
+  TScreenManager* ScreenManager() { return screenMan_.get(); }
   int ScreenHeight() const { return screenHeight_; }
   // The general random generator, seeded with --seed (or the default seed) at FormCreate.
   SystemRandom& Random() { return random_; }
@@ -136,8 +138,12 @@ class Engine : public InputSink {
   bool PausesWhenInactive() const;
   void PlaceWindow();
   void WriteVariableDump();
-  // Hands the composed screen to the display; the screen manager will take this over.
-  void PresentComposedScreen();
+  // Full screen through the screen manager: its chosen mode, else the desktop's own mode
+  // with the game scaled to it. False when the display cannot go full screen.
+  bool EnterFullScreen();
+  // Tick step 11. The hand-over to the screen-base list: it composes into the screen
+  // manager's FrameSurface() and passes its two dirty-rectangle lists to Present here.
+  void PresentScreen();
 
   // Declaration order is the reverse of destruction; FinalizeEngine frees the managers
   // explicitly in the documented order before members go.
@@ -166,10 +172,11 @@ class Engine : public InputSink {
   // slot: the project with its interpreter (script).
   std::unique_ptr<ProjectHooks> projectHooks_;
   std::unique_ptr<TProject> project_;
-  // slot: the screen manager and the video, wave, media, Ogg, CD audio and MIDI managers.
+  // The screen manager (when the project's screen size is positive).
+  std::unique_ptr<TScreenManager> screenMan_;
+  // slot: the video, wave, media, Ogg, CD audio and MIDI managers.
   std::unique_ptr<FramePacer> pacer_;  // the loop ("loop thread")
 
-  FrameBuffer presentFrame_;  // reused by PresentComposedScreen
   std::vector<std::string> checkpoints_;
   int screenWidth_ = kDefaultScreenWidth;
   int screenHeight_ = kDefaultScreenHeight;
