@@ -46,6 +46,11 @@ void ReadJpeg(TDIBSurface& surface, Stream& stream);
 // Returns the transparent palette index of the first frame, or -1.
 int64_t ReadGif(TDIBSurface& surface, Stream& stream);
 
+// A PNG of 8-bit samples, 3 (red, green, blue) or 4 (and alpha) per pixel; rows(y, row)
+// fills row y. Raises EVornError when it cannot be encoded.
+using PngRowSource = std::function<void(int y, uint8_t* row)>;
+std::vector<uint8_t> EncodePng(int width, int height, int channels, const PngRowSource& rows);
+
 // Shared by the bitmap and icon readers: a DIB header, colour table and pixels starting at
 // the reader's position. `pixelOffset` < 0 means the pixels follow the colour table. For icons
 // the header height counts the AND mask too; it is returned through andMask (1 = transparent).
