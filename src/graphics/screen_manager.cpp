@@ -74,8 +74,7 @@ void TScreenManager::Rebuild(int index) {
 
 void TScreenManager::MakeFrame(int bits) {
   frameBits_ = bits;
-  frame_.SetSize(minWidth_, minHeight_, bits);
-  frame_.Fill(0);
+  frame_.SetSize(minWidth_, minHeight_, bits);  // black
   frameValid_ = true;
   presentWhole_ = true;
 }

@@ -87,7 +87,12 @@ class SdlDisplay final : public Display, public SdlBoxHost {
     SDL_SetWindowMinimumSize(window_, 160, 120);
     const bool gpu = rendererChoice_ == "gpu" || (rendererChoice_.empty() && HaveRenderNode());
     if (gpu) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, RenderDriverIndex("software"), 0);
+    if (!renderer_) {
+      // The software renderer draws into the window surface; SDL would otherwise make that
+      // surface a texture of an OpenGL renderer and load the whole GL stack for it.
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      renderer_ = SDL_CreateRenderer(window_, RenderDriverIndex("software"), 0);
+    }
     if (!renderer_) throw EVornError(std::string("cannot draw in the window: ") + SDL_GetError());
     layout_.clientWidth = clientWidth;
     layout_.clientHeight = clientHeight;
@@ -447,14 +452,20 @@ class SdlDisplay final : public Display, public SdlBoxHost {
       }
     }
     if (DockShown()) {
-      toolbar_.Render(toolbarPixels_, ww, hover_, pressed_);
+      // The dock is drawn again only when its width or a button's look changed.
+      const int look = static_cast<int>(hover_) * 4 + static_cast<int>(pressed_);
       if (toolbarTextureWidth_ != ww) {
         toolbarTexture_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
                                                 SDL_TEXTUREACCESS_STREAMING, ww, kDockHeight));
         toolbarTextureWidth_ = ww;
+        toolbarLook_ = -100;
+      }
+      if (toolbarTexture_ && toolbarLook_ != look) {
+        toolbar_.Render(toolbarPixels_, ww, hover_, pressed_);
+        SDL_UpdateTexture(toolbarTexture_.get(), nullptr, toolbarPixels_.Pixels().data(), ww * 4);
+        toolbarLook_ = look;
       }
       if (toolbarTexture_) {
-        SDL_UpdateTexture(toolbarTexture_.get(), nullptr, toolbarPixels_.Pixels().data(), ww * 4);
         const SDL_Rect dest{0, 0, ow, DockPixels()};
         SDL_RenderCopy(renderer_, toolbarTexture_.get(), nullptr, &dest);
       }
@@ -488,6 +499,7 @@ class SdlDisplay final : public Display, public SdlBoxHost {
   const FrameBuffer* box_ = nullptr;  // a message box of our own being painted over the window
   SDL_Point boxOrigin_{};
   int toolbarTextureWidth_ = 0;
+  int toolbarLook_ = -100;  // hover and pressed buttons the dock texture shows
   Toolbar toolbar_;
   FrameBuffer toolbarPixels_;
   FrameBuffer presented_;
