@@ -196,9 +196,13 @@ void TGaleFrameList::ComposeFrame(TGaleFrame& frame) const {
   pic.FreeAlpha();
   pic.SetSize(first.Width(), first.Height(), first.BitCount());
   pic.Palette() = palette;
-  const uint32_t bg = static_cast<uint32_t>(backgroundColor);
-  pic.FillRect(pic.Bounds(), pic.MakePixel(static_cast<uint8_t>(bg), static_cast<uint8_t>(bg >> 8),
-                                           static_cast<uint8_t>(bg >> 16)));
+  // The background shows only where the first layer does not cover every pixel.
+  const TGaleLayer& bottom = *frame.layers.front();
+  if (!(bottom.visible && OpaqueCopy(bottom, true))) {
+    const uint32_t bg = static_cast<uint32_t>(backgroundColor);
+    pic.FillRect(pic.Bounds(), pic.MakePixel(static_cast<uint8_t>(bg), static_cast<uint8_t>(bg >> 8),
+                                             static_cast<uint8_t>(bg >> 16)));
+  }
   bool alphaTaken = false, firstVisible = true;
   for (int i = 0; i < frame.LayerCount(); ++i) {
     const TGaleLayer& layer = *frame.layers[static_cast<size_t>(i)];
@@ -212,7 +216,7 @@ void TGaleFrameList::ComposeFrame(TGaleFrame& frame) const {
     const TRect all = pic.Bounds();
     if (i > 0 && alpha) {
       pic.DrawAlpha(0, 0, all, layer.picture, 255);
-    } else if ((layer.colorKey < 0 || (firstVisible && firstLayerOpaque)) && layer.opacity > 254) {
+    } else if (OpaqueCopy(layer, firstVisible)) {
       pic.Draw(0, 0, all, layer.picture);
     } else {
       pic.DrawTranslucent(0, 0, all, layer.picture, layer.opacity, layer.colorKey);
@@ -220,6 +224,28 @@ void TGaleFrameList::ComposeFrame(TGaleFrame& frame) const {
     firstVisible = false;
   }
   frame.UpdateTransparentColor();
+}
+
+bool TGaleFrameList::OpaqueCopy(const TGaleLayer& layer, bool firstVisible) const {
+  return (layer.colorKey < 0 || (firstVisible && firstLayerOpaque)) && layer.opacity > 254;
+}
+
+void TGaleFrameList::ComposeLoaded(bool keepLayers) {
+  for (auto& fp : frames_) {
+    TGaleFrame& f = *fp;
+    if (!f.picture.IsEmpty() || f.layers.empty()) continue;
+    bool alone = f.layers.front()->visible && OpaqueCopy(*f.layers.front(), true);
+    for (size_t i = 1; i < f.layers.size() && alone; ++i) alone = !f.layers[i]->visible;
+    if (alone && !keepLayers) {
+      // The picture is the first layer's, with its plane when that is in use.
+      TGaleLayer& layer = *f.layers.front();
+      f.picture = std::move(layer.picture);
+      if (!layer.alphaInUse) f.picture.FreeAlpha();
+      f.UpdateTransparentColor();
+      continue;
+    }
+    ComposeFrame(f);
+  }
 }
 
 void TGaleFrameList::FinishLoad(bool keepLayers, bool convert) {

@@ -147,6 +147,12 @@ class TGaleFrameList {
 
  private:
   friend class GaleReader;
+  // Whether a visible layer is copied as it is (no key, or the first visible layer with the
+  // first-layer-opaque flag, and full opacity).
+  bool OpaqueCopy(const TGaleLayer& layer, bool firstVisible) const;
+  // Composes the frames read (those without a picture yet). A frame whose picture is its
+  // first layer as it stands takes that layer's pixels over when layers are not kept.
+  void ComposeLoaded(bool keepLayers);
   // The conversions a converting load applies, then the layers freed unless kept.
   void FinishLoad(bool keepLayers, bool convert);
 

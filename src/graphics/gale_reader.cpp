@@ -88,6 +88,8 @@ void ReadHeader(BinaryReader& r, GaleHeader& h) {
 
 // The decoded bytes of one block, taken in order: inflated as needed, or straight from the
 // stored bytes. Running short is an error: the block is smaller than the picture needs.
+// Small pieces (tile rows) come from a buffer inflated ahead, large ones (whole rows)
+// straight into their place.
 class BlockBytes {
  public:
   BlockBytes(std::span<const uint8_t> block, bool zlib, const std::string& what) : raw_(block), what_(what) {
@@ -95,20 +97,37 @@ class BlockBytes {
   }
 
   void Take(uint8_t* out, size_t n) {
-    if (z_) {
+    if (!z_) {
+      if (n > raw_.size() - pos_) Short();
+      std::memcpy(out, raw_.data() + pos_, n);
+      pos_ += n;
+      return;
+    }
+    const size_t buffered = std::min(n, ahead_.size() - pos_);
+    std::memcpy(out, ahead_.data() + pos_, buffered);
+    pos_ += buffered, out += buffered, n -= buffered;
+    if (n == 0) return;
+    if (n >= kAhead / 4) {
       z_->Read(out, n);
       return;
     }
-    if (n > raw_.size() - pos_) throw EFormatError(what_ + ": the data ends before the picture does");
-    std::memcpy(out, raw_.data() + pos_, n);
-    pos_ += n;
+    ahead_.resize(kAhead);
+    ahead_.resize(z_->ReadSome(ahead_.data(), kAhead));
+    pos_ = 0;
+    if (ahead_.size() < n) Short();
+    std::memcpy(out, ahead_.data(), n);
+    pos_ = n;
   }
 
  private:
+  static constexpr size_t kAhead = 64 * 1024;
+  [[noreturn]] void Short() const { throw EFormatError(what_ + ": the data ends before the picture does"); }
+
   std::span<const uint8_t> raw_;
-  size_t pos_ = 0;
+  size_t pos_ = 0;  // in raw_, or in ahead_ for zlib blocks
   std::string what_;
   std::optional<ZlibReader> z_;
+  std::vector<uint8_t> ahead_;
 };
 
 // Pixel copies that work at any depth: whole bytes from 8 bits up, pixel by pixel below.
@@ -198,9 +217,9 @@ class GaleReader {
       empty.visible = false;
       list_.ComposeFrame(f);
       f.layers.clear();
-    } else {
-      list_.ComposeFrame(f);
     }
+    // Frames with layers are composed when the file is read (later frames may copy tiles of
+    // these layers).
   }
 
   void ReadRects(std::vector<TRect>& out, const char* field) {
@@ -221,10 +240,18 @@ class GaleReader {
     s.Palette() = palette_;
   }
 
-  std::vector<uint8_t> ReadBlock(const char* field) {
+  // A block's bytes: straight from memory when the file is in memory, else a copy.
+  std::span<const uint8_t> ReadBlock(const char* field) {
     const int32_t size = r_.I32(field);
     if (size < 0) r_.Fail(field, "size " + std::to_string(size) + " is negative");
-    return r_.Bytes(static_cast<size_t>(size), field);
+    if (auto* view = dynamic_cast<MemoryView*>(&r_.stream())) {
+      r_.RequireFits(size, 1, field);
+      std::span<const uint8_t> bytes = view->Rest().first(static_cast<size_t>(size));
+      view->Seek(view->Position() + size);
+      return bytes;
+    }
+    block_ = r_.Bytes(static_cast<size_t>(size), field);
+    return block_;
   }
 
   void ReadLayer(TGaleFrame& f, int32_t frameIndex, int32_t layerIndex) {
@@ -239,14 +266,14 @@ class GaleReader {
     if (inUseStored) layer.alphaInUse = r_.U8("alpha in use") != 0;
     layer.name = r_.CountedString("layer name");
     {
-      std::vector<uint8_t> block = ReadBlock("colour block");
+      std::span<const uint8_t> block = ReadBlock("colour block");
       if (!JpegColour()) CheckCapacity(block, bits_, "colour block");
       Charge(width_, height_, bits_, "layer picture");
       NewPicture(layer.picture);
       DecodeColour(block, layer.picture, frameIndex, layerIndex);
     }
     if (version >= 100) {
-      std::vector<uint8_t> block = ReadBlock("alpha block");
+      std::span<const uint8_t> block = ReadBlock("alpha block");
       if (!block.empty()) {
         CheckCapacity(block, 8, "alpha block");
         Charge(width_, height_, 8, "alpha plane");
@@ -267,7 +294,7 @@ class GaleReader {
 
   // Before a picture is made for a block: can the block hold what the picture needs (its
   // rows, or at least its tile table)?
-  void CheckCapacity(const std::vector<uint8_t>& block, int bits, const char* field) {
+  void CheckCapacity(std::span<const uint8_t> block, int bits, const char* field) {
     const int64_t capacity = ZlibBlocks() ? (static_cast<int64_t>(block.size()) + 1) * kInflateRatio
                                           : static_cast<int64_t>(block.size());
     int64_t need;
@@ -283,7 +310,7 @@ class GaleReader {
                          (Tiled() ? " bytes of the tile table" : " bytes of the picture"));
   }
 
-  void DecodeColour(const std::vector<uint8_t>& block, TDIBSurface& target, int32_t frameIndex, int32_t layerIndex) {
+  void DecodeColour(std::span<const uint8_t> block, TDIBSurface& target, int32_t frameIndex, int32_t layerIndex) {
     if (JpegColour()) {
       if (bits_ <= 8) r_.Fail("colour block", "JPEG data in a picture of " + std::to_string(bits_) + " bits");
       Charge(width_, height_, 24, "JPEG picture");
@@ -302,7 +329,7 @@ class GaleReader {
   }
 
   // A colour block (not JPEG) or an alpha block into target (the layer picture or its plane).
-  void DecodePlane(const std::vector<uint8_t>& block, TDIBSurface& target, bool alpha, int32_t frameIndex,
+  void DecodePlane(std::span<const uint8_t> block, TDIBSurface& target, bool alpha, int32_t frameIndex,
                    int32_t layerIndex) {
     const GaleHeader& h = list_.header;
     const char* field = alpha ? "alpha block" : "colour block";
@@ -393,6 +420,7 @@ class GaleReader {
 
   TGaleFrameList& list_;
   BinaryReader r_;
+  std::vector<uint8_t> block_;  // the last block read from a stream that is not in memory
   int64_t used_ = 0;
   int32_t width_ = 0, height_ = 0, bits_ = 0;
   std::array<uint32_t, 256> palette_{};
@@ -405,9 +433,11 @@ void TGaleFrameList::LoadFromStream(Stream& stream, bool firstFrameOnly, bool ke
     reader.Run(firstFrameOnly);
   } catch (...) {
     // The frames read completely are kept, in the state a successful load leaves them.
+    ComposeLoaded(keepLayers);
     FinishLoad(keepLayers, convert);
     throw;
   }
+  ComposeLoaded(keepLayers);
   FinishLoad(keepLayers, convert);
 }
 

@@ -152,6 +152,8 @@ ZlibReader::ZlibReader(std::span<const uint8_t> zlibBytes, std::string what)
 
 ZlibReader::~ZlibReader() = default;
 
+size_t ZlibReader::ReadSome(uint8_t* out, size_t n) { return n == 0 ? 0 : state_->z.Run(out, n); }
+
 void ZlibReader::Read(uint8_t* out, size_t n) {
   if (n == 0) return;
   if (state_->z.Run(out, n) != n) throw EFormatError(state_->what + ": the data ends before the picture does");

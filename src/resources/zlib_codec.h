@@ -41,6 +41,8 @@ class ZlibReader {
   ZlibReader(const ZlibReader&) = delete;
   ZlibReader& operator=(const ZlibReader&) = delete;
   void Read(uint8_t* out, size_t n);
+  // Up to n bytes; fewer only where the stream ends (0 after its end).
+  size_t ReadSome(uint8_t* out, size_t n);
 
  private:
   struct State;
