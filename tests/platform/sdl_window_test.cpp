@@ -29,8 +29,9 @@ TEST(SdlWindow, ResizeFullScreenAndPointerUnderXvfb) {
   options.unsetEnv = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
   options.timeoutSeconds = 120;
   for (const char* filter : {"SdlWindowInner.*"}) {
-    const test::ProcessResult r = test::RunProcess(
-        "xvfb-run", {"-a", "-s", "-screen 0 1024x768x24", self, std::string("--gtest_filter=") + filter}, options);
+    std::vector<std::string> args = test::XvfbArgs("1024x768x24");
+    args.insert(args.end(), {self, std::string("--gtest_filter=") + filter});
+    const test::ProcessResult r = test::RunProcess("xvfb-run", args, options);
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("[  PASSED  ] 2 tests"), std::string::npos) << r.out;

@@ -170,10 +170,9 @@ TEST(PlayerScreen, FullScreenAndWholeMultiplesInARealWindowUnderXvfb) {
   options.unsetEnv = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
   options.timeoutSeconds = 120;
   for (const char* extra : {"--fullscreen", "--integer-scale"}) {
-    const test::ProcessResult r = test::RunProcess(
-        "xvfb-run", {"-a", "-s", "-screen 0 1024x768x24", kPlayer, extra, "--frames", "5", "--screenshot",
-                     "5:" + game.File("shot.png"), game.Path()},
-        options);
+    std::vector<std::string> args = test::XvfbArgs("1024x768x24");
+    args.insert(args.end(), {kPlayer, extra, "--frames", "5", "--screenshot", "5:" + game.File("shot.png"), game.Path()});
+    const test::ProcessResult r = test::RunProcess("xvfb-run", args, options);
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitStatus, 0) << extra << r.err;
     EXPECT_EQ(PngSize(game.File("shot.png")), std::make_pair(320, 240)) << extra;
