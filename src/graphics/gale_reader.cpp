@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include <libdeflate.h>
+
 #include "graphics/gale.h"
 #include "graphics/picture_io.h"
 #include "resources/binary_reader.h"
@@ -333,13 +335,40 @@ class GaleReader {
                    int32_t layerIndex) {
     const GaleHeader& h = list_.header;
     const char* field = alpha ? "alpha block" : "colour block";
-    BlockBytes bytes(block, ZlibBlocks(), r_.context() + ": " + field);
+    // Rows are stored in the order a generator deals them: the image key's when scrambled;
+    // before version 103 increment 0's, whose state stays 0 so that it deals them in order.
+    std::vector<uint32_t> order;
+    if (!Tiled() && list_.version >= 103 && h.scrambled)
+      order = UniqueDrawOrder(static_cast<uint32_t>(list_.imageKey), target.Height());
+    std::span<const uint8_t> source = block;
+    bool zlib = ZlibBlocks();
+    if (zlib) {
+      // The whole block at once where libdeflate takes it: rows in order straight into the
+      // picture, anything else into a buffer as large as the block can need.
+      const size_t rows = static_cast<size_t>(target.Stride()) * static_cast<size_t>(target.Height());
+      if (!Tiled() && order.empty()) {
+        if (FastInflate(block, target.Bits(), rows) == static_cast<int64_t>(rows)) return;
+      } else {
+        size_t room = rows;
+        if (Tiled()) {
+          const int64_t tw = h.tileWidth, th = h.tileHeight;
+          const int64_t cols = (target.Width() + tw - 1) / tw;
+          const int64_t tileRows = (target.Height() + th - 1) / th;
+          const int bits = target.StorageBitCount();
+          const int64_t lastWidth = target.Width() - (cols - 1) * tw;
+          const int64_t columnBytes = (cols - 1) * ((tw * bits + 7) / 8) + (lastWidth * bits + 7) / 8;
+          room = static_cast<size_t>(cols * tileRows * 8 + columnBytes * target.Height());
+        }
+        inflated_.reset(new uint8_t[room]);
+        const int64_t got = FastInflate(block, inflated_.get(), room);
+        if (got >= 0) {
+          source = std::span<const uint8_t>(inflated_.get(), static_cast<size_t>(got));
+          zlib = false;
+        }
+      }
+    }
+    BlockBytes bytes(source, zlib, r_.context() + ": " + field);
     if (!Tiled()) {
-      // Rows stored in the order a generator deals them: increment 0 (which keeps them in
-      // order) before version 103, the image key when scrambled, else top to bottom.
-      std::vector<uint32_t> order;
-      if (list_.version < 103) order = UniqueDrawOrder(0, target.Height());
-      else if (h.scrambled) order = UniqueDrawOrder(static_cast<uint32_t>(list_.imageKey), target.Height());
       for (int32_t k = 0; k < target.Height(); ++k)
         bytes.Take(target.Row(order.empty() ? k : static_cast<int32_t>(order[static_cast<size_t>(k)])),
                    static_cast<size_t>(target.Stride()));
@@ -418,8 +447,28 @@ class GaleReader {
     }
   }
 
+  // A whole zlib block inflated by libdeflate into out; the decoded size, or -1 when
+  // libdeflate does not take the block (damaged data, a bad checksum, more than `room`
+  // bytes): the streaming inflater then decides, which ignores what the picture does not
+  // need and names what is wrong.
+  int64_t FastInflate(std::span<const uint8_t> block, uint8_t* out, size_t room) {
+    if (!inflater_) inflater_.reset(libdeflate_alloc_decompressor());
+    if (!inflater_) return -1;
+    size_t made = 0;
+    if (libdeflate_zlib_decompress(inflater_.get(), block.data(), block.size(), out, room, &made) !=
+        LIBDEFLATE_SUCCESS)
+      return -1;
+    return static_cast<int64_t>(made);
+  }
+
+  struct FreeInflater {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+  };
+
   TGaleFrameList& list_;
   BinaryReader r_;
+  std::unique_ptr<libdeflate_decompressor, FreeInflater> inflater_;
+  std::unique_ptr<uint8_t[]> inflated_;  // a block inflated whole, for tiles and shuffled rows
   std::vector<uint8_t> block_;  // the last block read from a stream that is not in memory
   int64_t used_ = 0;
   int32_t width_ = 0, height_ = 0, bits_ = 0;
