@@ -101,12 +101,13 @@ class BlockBytes {
   void Take(uint8_t* out, size_t n) {
     if (!z_) {
       if (n > raw_.size() - pos_) Short();
-      std::memcpy(out, raw_.data() + pos_, n);
+      if (n > 0) std::memcpy(out, raw_.data() + pos_, n);
       pos_ += n;
       return;
     }
+    // Nothing ahead yet: ahead_ may have no storage at all (memcpy wants a real pointer).
     const size_t buffered = std::min(n, ahead_.size() - pos_);
-    std::memcpy(out, ahead_.data() + pos_, buffered);
+    if (buffered > 0) std::memcpy(out, ahead_.data() + pos_, buffered);
     pos_ += buffered, out += buffered, n -= buffered;
     if (n == 0) return;
     if (n >= kAhead / 4) {
