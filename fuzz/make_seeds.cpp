@@ -59,37 +59,6 @@ std::vector<SeedBytes> ArchiveFileSeeds() {
   return seeds;
 }
 
-// Small layered animations: every version, rows and tiles, raw, zlib and JPEG blocks, a
-// scrambled one (key 5, the target's), alpha planes and rectangle lists.
-std::vector<SeedBytes> GaleSeeds() {
-  std::vector<SeedBytes> seeds;
-  testing::GaleAnimation a;
-  a.width = 9;
-  a.height = 7;
-  a.period = 4;
-  for (int version : {0, 100, 101, 102, 103, 104, 105, 106}) {
-    GaleWriteOptions o;
-    o.version = version;
-    a.alpha = version >= 100;
-    a.rects = version >= 104;
-    if (version >= 103) o.tileWidth = o.tileHeight = 4;
-    if (version == 103) o.compression = GaleCompression::Raw;
-    seeds.push_back(testing::MakeGale(a, o));
-  }
-  GaleWriteOptions scrambled;
-  scrambled.scrambled = true;
-  scrambled.imageKey = 5;
-  scrambled.tileWidth = 3;
-  scrambled.tileHeight = 2;
-  seeds.push_back(testing::MakeGale(a, scrambled));
-  GaleWriteOptions jpeg;
-  jpeg.compression = GaleCompression::Jpeg;
-  seeds.push_back(testing::MakeGale(a, jpeg));
-  a.bits = 8;
-  seeds.push_back(testing::MakeGale(a));
-  return seeds;
-}
-
 // The demo game's pages, compiled together as the build compiles them.
 std::vector<SeedBytes> DemoPages(const fs::path& sourceDir) {
   PageCompiler compiler;
@@ -151,7 +120,7 @@ int main(int argc, char** argv) {
     WriteSeeds(out, "markup", testing::MarkupSeeds());
     WriteSeeds(out, "vizaze_stream", testing::MessageTextSeeds());
     WriteSeeds(out, "saved_bases", SavedBasesSeeds());
-    WriteSeeds(out, "gale", GaleSeeds());
+    WriteSeeds(out, "gale", testing::GaleMutationSeeds());
     std::ofstream(out / "seeds.stamp") << "seeds written\n";
     return 0;
   } catch (const std::exception& e) {

@@ -97,17 +97,6 @@ int64_t PngKeyColour(const std::vector<uint8_t>& png) {
   return -1;
 }
 
-// A 32-bit picture's top bytes become its alpha plane; the picture becomes 24-bit.
-void SplitTopBytes(TDIBSurface& s) {
-  s.EnsureAlpha();
-  for (int32_t y = 0; y < s.Height(); ++y) {
-    const uint8_t* row = s.Row(y);
-    uint8_t* a = s.Alpha()->Row(y);
-    for (int32_t x = 0; x < s.Width(); ++x) a[x] = row[4 * x + 3];
-  }
-  s.ConvertDepth(24);
-}
-
 // Pixel (x, y) of a surface set to 0 in an alpha plane wherever it equals key.
 void AlphaFromKey(TDIBSurface& picture, int64_t key) {
   picture.EnsureAlpha();
@@ -159,7 +148,7 @@ void TGaleFrameList::LoadPng(Stream& stream, bool convert) {
       f.picture.ConvertDepth(24);
       f.transparentPixel = key;
     } else {
-      SplitTopBytes(f.picture);
+      SplitTopBytesToAlpha(f.picture);
     }
   }
   f.UpdateTransparentColor();
@@ -182,7 +171,7 @@ void TGaleFrameList::LoadBitmap(Stream& stream, bool convert) {
           break;
         }
     }
-    if (anyAlpha) SplitTopBytes(f.picture);
+    if (anyAlpha) SplitTopBytesToAlpha(f.picture);
     else f.picture.ConvertDepth(24);
   }
   FinishLoad(true, convert);

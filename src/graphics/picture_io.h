@@ -32,6 +32,8 @@ int64_t LoadPicture(TDIBSurface& surface, Stream& stream, const std::string& nam
                     const PictureLoadOptions& options = {});
 // Writes TGA (run-length) or icon files by extension, Windows bitmaps otherwise.
 void SavePicture(const TDIBSurface& surface, Stream& stream, const std::string& name);
+// A 32-bit picture's top bytes become its alpha plane; the picture becomes 24-bit.
+void SplitTopBytesToAlpha(TDIBSurface& surface);
 
 void ReadBmp(TDIBSurface& surface, Stream& stream);
 void WriteBmp(const TDIBSurface& surface, Stream& stream);

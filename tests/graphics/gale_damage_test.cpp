@@ -255,32 +255,7 @@ TEST(GaleDamage, PicturesBeyondTheMemoryLimitAreRefusedBeforeTheyAreMade) {
 }
 
 TEST(GaleDamage, MutatedFilesRaiseOnlyEngineErrors) {
-  std::vector<std::vector<uint8_t>> seeds;
-  testing::GaleAnimation a;
-  a.width = 9;
-  a.height = 7;
-  a.period = 4;
-  a.alpha = true;
-  a.rects = true;
-  for (int version : {0, 101, 103, 106}) {
-    GaleWriteOptions o;
-    o.version = version;
-    if (version == 0) a.alpha = false;
-    if (version >= 103) o.tileWidth = o.tileHeight = 4, o.compression = GaleCompression::Raw;
-    if (version < 104) a.rects = false;
-    seeds.push_back(testing::MakeGale(a, o));
-    a.alpha = a.rects = true;
-  }
-  GaleWriteOptions scrambled;
-  scrambled.scrambled = true;
-  scrambled.imageKey = 5;
-  scrambled.tileWidth = 3;
-  scrambled.tileHeight = 2;
-  seeds.push_back(testing::MakeGale(a, scrambled));
-  GaleWriteOptions jpeg;
-  jpeg.compression = GaleCompression::Jpeg;
-  seeds.push_back(testing::MakeGale(a, jpeg));
-  testing::FuzzFormat format{"gale", seeds, [](const std::vector<uint8_t>& bytes) {
+  testing::FuzzFormat format{"gale", testing::GaleMutationSeeds(), [](const std::vector<uint8_t>& bytes) {
                                MemoryView view(bytes);
                                TGaleFrameList list(5);
                                list.memoryLimit = 16 << 20;

@@ -86,6 +86,35 @@ std::vector<uint8_t> MakeGale(const GaleAnimation& a, const GaleWriteOptions& op
   return GaleBytes(list, options);
 }
 
+std::vector<std::vector<uint8_t>> GaleMutationSeeds() {
+  std::vector<std::vector<uint8_t>> seeds;
+  GaleAnimation a;
+  a.width = 9;
+  a.height = 7;
+  a.period = 4;
+  for (int version : {0, 100, 101, 102, 103, 104, 105, 106}) {
+    GaleWriteOptions o;
+    o.version = version;
+    a.alpha = version >= 100;
+    a.rects = version >= 104;
+    if (version >= 103) o.tileWidth = o.tileHeight = 4;
+    if (version == 103) o.compression = GaleCompression::Raw;
+    seeds.push_back(MakeGale(a, o));
+  }
+  GaleWriteOptions scrambled;
+  scrambled.scrambled = true;
+  scrambled.imageKey = 5;
+  scrambled.tileWidth = 3;
+  scrambled.tileHeight = 2;
+  seeds.push_back(MakeGale(a, scrambled));
+  GaleWriteOptions jpeg;
+  jpeg.compression = GaleCompression::Jpeg;
+  seeds.push_back(MakeGale(a, jpeg));
+  a.bits = 8;
+  seeds.push_back(MakeGale(a));
+  return seeds;
+}
+
 void PutGaleHeader(BinaryWriter& w, const GaleHand& h) {
   const std::string sig = "Gale" + std::to_string(h.version);
   w.FixedString(sig);

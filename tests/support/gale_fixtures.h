@@ -37,6 +37,9 @@ void BuildGaleAnimation(TGaleFrameList& list, const GaleAnimation& a);
 std::vector<uint8_t> GaleBytes(const TGaleFrameList& list, const GaleWriteOptions& options = {});
 // A small animation written with the given options.
 std::vector<uint8_t> MakeGale(const GaleAnimation& a, const GaleWriteOptions& options = {});
+// Small layered animations for mutation: every version, rows and tiles, raw, zlib and JPEG
+// blocks, a scrambled one (image key 5), alpha planes, rectangle lists, an 8-bit one.
+std::vector<std::vector<uint8_t>> GaleMutationSeeds();
 
 // Hand-built files, field by field, for tests of the layout and of damage.
 struct GaleHand {
