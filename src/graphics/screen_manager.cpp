@@ -85,6 +85,16 @@ void TScreenManager::Release() {
   mode_ = kNotSetUp;
 }
 
+FrameView ViewOfSurface(const TCustomDIBX& surface) {
+  FrameView view;
+  view.pixels = surface.RowAddress(0);
+  view.pitch = surface.Pitch();
+  view.width = surface.Width();
+  view.height = surface.Height();
+  view.bitCount = surface.BitCount();
+  return view;
+}
+
 void TScreenManager::Present(std::span<const TRect> dirty, bool wholeScreen, int zoom) {
   if (!frameValid_ || frame_.IsEmpty()) return;
   const TRect all = frame_.Bounds();
@@ -99,13 +109,7 @@ void TScreenManager::Present(std::span<const TRect> dirty, bool wholeScreen, int
     }
   }
   if (rects.empty()) return;
-  FrameView view;
-  view.pixels = frame_.RowAddress(0);
-  view.pitch = frame_.Pitch();
-  view.width = frame_.Width();
-  view.height = frame_.Height();
-  view.bitCount = frame_.BitCount();
-  display_.PresentFrame(view, rects);
+  display_.PresentFrame(ViewOfSurface(frame_), rects);
   presentWhole_ = false;
   ++presentCount_;
 }

@@ -22,6 +22,8 @@ std::vector<DisplayMode> UsableModes(const std::vector<DisplayMode>& all, int mi
 // size and either the best has another size, or the later one has the desktop's bit count
 // and the best does not or refreshes at a lower rate. -1 for an empty list.
 int ChooseBestMode(const std::vector<DisplayMode>& modes, int requestedWidth, int requestedHeight, int desktopBits);
+// The display's view of a surface's pixels (rows top-down, 15, 16 or 32 bits).
+FrameView ViewOfSurface(const TCustomDIBX& surface);
 // The frame depth for window mode on a desktop: 15 for 5-5-5, 32 above 16 bits, else 16.
 int FrameBitsForWindow(const DisplayMode& desktop);
 // The frame depth in a full-screen mode: 15 below 16 bits or for 5-5-5, 16 for 5-6-5, else 32.

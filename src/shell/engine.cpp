@@ -238,6 +238,7 @@ void Engine::InitializeEngine() {
 void Engine::PlaceWindow() {
   const bool full = platform_->display->IsFullScreen();
   if (bases_) bases_->SetSize(screenWidth_, screenHeight_);
+  LendFrameToBases();
   platform_->display->ApplyLayout(ComputeWindowLayout(screenWidth_, screenHeight_, dockVisible_, full));
 }
 
@@ -356,10 +357,33 @@ void Engine::Tick() {
 }
 
 void Engine::PresentScreen() {
-  if (!screenMan_) return;
-  // Until the screen-base list composes into the frame, the frame is shown as made: whole
-  // after it was made anew, nothing otherwise.
-  screenMan_->Present({});
+  // What changed this frame: the dirty rectangles of both bases (in screen coordinates) and
+  // what a running transition redrew.
+  std::vector<TRect> dirty = bases_->Base(0).Dirty().Rects();
+  const std::vector<TRect>& other = bases_->Base(1).Dirty().Rects();
+  dirty.insert(dirty.end(), other.begin(), other.end());
+  if (!bases_->TransitionRect().IsEmpty()) dirty.push_back(bases_->TransitionRect());
+  if (screenMan_) {
+    screenMan_->Present(dirty);
+    return;
+  }
+  // Without a screen manager (a project without a screen size) the bases compose into their
+  // own surface, shown whole when anything changed.
+  const TCustomDIBX& composed = bases_->Composed();
+  if (dirty.empty() || composed.IsEmpty()) return;
+  const TRect all = composed.Bounds();
+  platform_->display->PresentFrame(ViewOfSurface(composed), {&all, 1});
+}
+
+void Engine::LendFrameToBases() {
+  if (!bases_) return;
+  if (!screenMan_) {
+    bases_->UseComposedSurface(nullptr);
+    return;
+  }
+  // The bases paint at the frame's depth straight into the frame the screen manager presents.
+  bases_->SetBitCount(screenMan_->FrameBitCount());
+  bases_->UseComposedSurface(&screenMan_->FrameSurface());
 }
 
 bool Engine::EnterFullScreen() {
@@ -441,7 +465,7 @@ void Engine::ApplyDisplayMode() {
   if (!platform_->display->IsFullScreen() || !screenMan_) return;
   const int want = screenMan_->BestModeIndex();
   if (want < 0 || want >= screenMan_->ModeCount() || want == screenMan_->ModeIndex()) return;
-  // slot: release the surfaces of the bases and components.
+  if (bases_) bases_->ReleaseSurfaces();
   if (companion_.video) companion_.video->SuspendAll();
   screenMan_->Release();
   // A mode that does not take leaves the desktop's full screen, as the toolbar's switch does.
@@ -449,7 +473,7 @@ void Engine::ApplyDisplayMode() {
     screenMan_->SetMode(TScreenManager::kWindow);
   }
   PlaceWindow();
-  // slot: rebuild all surfaces of the bases and components.
+  if (bases_) bases_->RestoreSurfaces();
   if (companion_.video) companion_.video->ResumeAll();
 }
 

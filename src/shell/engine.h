@@ -141,9 +141,12 @@ class Engine : public InputSink {
   // Full screen through the screen manager: its chosen mode, else the desktop's own mode
   // with the game scaled to it. False when the display cannot go full screen.
   bool EnterFullScreen();
-  // Tick step 11. The hand-over to the screen-base list: it composes into the screen
-  // manager's FrameSurface() and passes its two dirty-rectangle lists to Present here.
+  // Tick step 11: the dirty rectangles of both bases and of a running transition, presented
+  // from the frame the bases composed into.
   void PresentScreen();
+  // The bases compose into the screen manager's frame, at its depth (into their own surface
+  // without a screen manager). Called after every change of the frame.
+  void LendFrameToBases();
 
   // Declaration order is the reverse of destruction; FinalizeEngine frees the managers
   // explicitly in the documented order before members go.

@@ -1,18 +1,23 @@
-// The engine with its screen manager on the headless display: the frame at each desktop
-// depth reaches the screenshot buffer exactly, full screen switches into the one mode of the
-// game's size and back, and the player executable's screen options.
+// The engine with its screen manager on the headless display: the bases compose into the
+// frame at each desktop depth and what changed reaches the screenshot buffer exactly, full
+// screen switches into the one mode of the game's size and back, and the player
+// executable's screen options.
 #include <gtest/gtest.h>
 
 #include <fstream>
 
+#include "components/vorn_base_list.h"
 #include "graphics/screen_manager.h"
 #include "shell/engine.h"
 #include "shell/main_loop.h"
 #include "support/game_folder.h"
 #include "support/player_process.h"
+#include "support/test_components.h"
 
 namespace vorn {
 namespace {
+
+using test::TestBox;
 
 std::unique_ptr<Engine> MakeEngine(const std::string& folder, int depth) {
   BackendOptions options;
@@ -37,7 +42,7 @@ struct WaitingGame : test::TempFolder {
   }
 };
 
-TEST(EngineScreen, TheFrameAtEachDepthIsShownAsItsColours) {
+TEST(EngineScreen, TheBasesComposeIntoTheFrameAtEachDepthAndOnlyWhatChangedIsShown) {
   WaitingGame game;
   for (int depth : {15, 16, 32}) {
     SCOPED_TRACE(depth);
@@ -51,11 +56,15 @@ TEST(EngineScreen, TheFrameAtEachDepthIsShownAsItsColours) {
     TDIBX& frame = sm->FrameSurface();
     ASSERT_EQ(frame.Width(), 320);
     ASSERT_EQ(frame.Height(), 200);
-    // Red, green and blue at full strength and a mixed colour, in the frame's own format.
-    const int64_t colours[] = {0x0000FF, 0x00FF00, 0xFF0000, 0x204080};
-    for (int i = 0; i < 4; ++i)
-      frame.FillRect({i * 10, 0, i * 10 + 10, 10}, static_cast<uint32_t>(frame.ColorToPixel(colours[i])));
-    EXPECT_EQ(RunMainLoop(*engine, LoopOptions{1, {}}), 1u);
+    // The bases paint at the frame's depth straight into the frame.
+    TVornBaseList& bases = *engine->Bases();
+    EXPECT_EQ(bases.BitCount(), depth);
+    EXPECT_EQ(&bases.Composed(), &frame);
+    // Red, green and blue at full strength and a mixed colour, as boxes on the shown base.
+    const int32_t colours[] = {0x0000FF, 0x00FF00, 0xFF0000, 0x204080};
+    TestBox* boxes[4];
+    for (int i = 0; i < 4; ++i) boxes[i] = test::AddBox(bases, "box" + std::to_string(i), i * 10, 0, 10, 10, colours[i]);
+    engine->Tick();
     const FrameBuffer& shown = engine->Services().display->Presented();
     ASSERT_EQ(shown.Width(), 320);
     const uint32_t f5 = 0xF8, f6 = depth == 16 ? 0xFC : 0xF8;
@@ -66,6 +75,19 @@ TEST(EngineScreen, TheFrameAtEachDepthIsShownAsItsColours) {
     EXPECT_EQ(shown.Pixel(35, 5), 0x804020u);
     EXPECT_EQ(shown.Pixel(100, 100), 0u);
     EXPECT_EQ(sm->PresentCount(), 1u);
+    // A frame where nothing changed presents nothing.
+    engine->Tick();
+    EXPECT_EQ(sm->PresentCount(), 1u);
+    // The red box moves: its old and new places are shown, nothing else. A pixel put into
+    // the frame behind the bases' back stays unshown.
+    frame.FillRect({300, 190, 310, 200}, static_cast<uint32_t>(frame.ColorToPixel(0xFFFFFF)));
+    boxes[0]->SetBounds(200, 100, 10, 10);
+    engine->Tick();
+    EXPECT_EQ(sm->PresentCount(), 2u);
+    EXPECT_EQ(shown.Pixel(205, 105), depth == 32 ? 0xFF0000u : f5 << 16);
+    EXPECT_EQ(shown.Pixel(5, 5), 0u);
+    EXPECT_EQ(shown.Pixel(15, 5), depth == 32 ? 0x00FF00u : f6 << 8);
+    EXPECT_EQ(shown.Pixel(305, 195), 0u);
     engine->FinalizeEngine();
   }
 }
@@ -77,15 +99,19 @@ TEST(EngineScreen, FullScreenUsesTheModeOfTheGamesSizeAndComesBack) {
   TScreenManager* sm = engine->ScreenManager();
   ASSERT_NE(sm, nullptr);
   Display& display = *engine->Services().display;
+  test::AddBox(*engine->Bases(), "box", 10, 10, 10, 10, 0x0000FF);
+  engine->Tick();
   sm->FrameSurface().Fill(0x123456);
   engine->SetFullScreen(true);
   EXPECT_TRUE(display.IsFullScreen());
   EXPECT_EQ(sm->ModeIndex(), 0);
   EXPECT_EQ(display.CurrentMode().width, 400);
   EXPECT_EQ(display.CurrentMode().height, 300);
-  // The frame is made anew (black) and shown whole at the next frame.
-  EXPECT_EQ(RunMainLoop(*engine, LoopOptions{1, {}}), 1u);
+  // The frame is made anew and the bases paint all of it again into it.
+  EXPECT_EQ(&engine->Bases()->Composed(), &sm->FrameSurface());
+  engine->Tick();
   EXPECT_EQ(display.Presented().Pixel(200, 150), 0u);
+  EXPECT_EQ(display.Presented().Pixel(15, 15), 0xFF0000u);
   EXPECT_EQ(display.Presented().Width(), 400);
   // A mode index the list does not have changes nothing while in that mode already.
   sm->SetBestModeIndex(5);
@@ -95,6 +121,10 @@ TEST(EngineScreen, FullScreenUsesTheModeOfTheGamesSizeAndComesBack) {
   EXPECT_FALSE(display.IsFullScreen());
   EXPECT_EQ(sm->ModeIndex(), TScreenManager::kWindow);
   EXPECT_FALSE(sm->FrameSurface().IsEmpty());
+  sm->FrameSurface().Fill(0x123456);
+  engine->Tick();
+  EXPECT_EQ(display.Presented().Pixel(200, 150), 0u);
+  EXPECT_EQ(display.Presented().Pixel(15, 15), 0xFF0000u);
   engine->FinalizeEngine();
   EXPECT_EQ(engine->ScreenManager(), nullptr);
 }
