@@ -363,13 +363,13 @@ void Engine::PresentScreen() {
   const std::vector<TRect>& other = bases_->Base(1).Dirty().Rects();
   dirty.insert(dirty.end(), other.begin(), other.end());
   if (!bases_->TransitionRect().IsEmpty()) dirty.push_back(bases_->TransitionRect());
-  if (screenMan_) {
+  const TCustomDIBX& composed = bases_->Composed();
+  if (screenMan_ && &composed == &screenMan_->FrameSurface()) {
     screenMan_->Present(dirty);
     return;
   }
-  // Without a screen manager (a project without a screen size) the bases compose into their
-  // own surface, shown whole when anything changed.
-  const TCustomDIBX& composed = bases_->Composed();
+  // Without a screen manager (a project without a screen size), or at a size other than the
+  // frame's, the bases compose into their own surface, shown whole when anything changed.
   if (dirty.empty() || composed.IsEmpty()) return;
   const TRect all = composed.Bounds();
   platform_->display->PresentFrame(ViewOfSurface(composed), {&all, 1});
@@ -381,7 +381,8 @@ void Engine::LendFrameToBases() {
     bases_->UseComposedSurface(nullptr);
     return;
   }
-  // The bases paint at the frame's depth straight into the frame the screen manager presents.
+  // The bases paint at the frame's depth straight into the frame the screen manager presents
+  // (while they have its size; see TVornBaseList::Composed).
   bases_->SetBitCount(screenMan_->FrameBitCount());
   bases_->UseComposedSurface(&screenMan_->FrameSurface());
 }
