@@ -12,6 +12,7 @@
 #include "resources/stream.h"
 #include "script/page_compiler.h"
 #include "support/media_encoders.h"
+#include "support/gale_fixtures.h"
 #include "support/reader_seeds.h"
 #include "support/test_components.h"
 
@@ -155,6 +156,7 @@ int main(int argc, char** argv) {
     WriteSeeds(out, "media_probe", MediaProbeSeeds());
     WriteSeeds(out, "read_list", testing::ReadListSeeds());
     WriteSeeds(out, "message_window", testing::MessageWindowSeeds());
+    WriteSeeds(out, "gale", testing::GaleMutationSeeds());
     std::ofstream(out / "seeds.stamp") << "seeds written\n";
     return 0;
   } catch (const std::exception& e) {

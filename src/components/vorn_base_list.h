@@ -140,8 +140,14 @@ class TVornBaseList : public TVornComponent {
   // Pixel depth of the composed surface and the bases (32 until set).
   void SetBitCount(int bits);
   int BitCount() const { return bits_; }
-  // The surface both bases compose into: the list's own, or one lent by the screen manager.
-  TCustomDIBX& Composed() const { return composedTarget_ ? *composedTarget_ : *composed_; }
+  // The surface both bases compose into: the list's own, or one lent by the screen manager
+  // while it has the list's size (a saved game may bring another size; transitions and
+  // painting need the bases' size).
+  TCustomDIBX& Composed() const {
+    return composedTarget_ && composedTarget_->Width() == width_ && composedTarget_->Height() == height_
+               ? *composedTarget_
+               : *composed_;
+  }
   void UseComposedSurface(TCustomDIBX* surface);
 
   // The frame steps.

@@ -69,7 +69,15 @@ void TDIBSurface::SetSize(int32_t width, int32_t height, int bitCount) {
   storageBits_ = storage;
   stride_ = static_cast<int32_t>(rowBytes);
   SetMasks(bitCount);
-  pixels_.assign(static_cast<size_t>(rowBytes * height), 0);
+  const size_t bytes = static_cast<size_t>(rowBytes * height);
+  if (bytes > pixels_.capacity()) {
+    // A new block is zero as it comes; only storage used before needs clearing.
+    decltype(pixels_) fresh;
+    fresh.resize(bytes);
+    pixels_.swap(fresh);
+  } else {
+    pixels_.assign(bytes, 0);
+  }
   if (alpha_) alpha_->SetSize(width, height, 8);
 }
 

@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -12,6 +14,34 @@
 #include "resources/stream.h"
 
 namespace vorn {
+
+// Pixel storage from calloc, whose large blocks come as fresh zeroed pages from the system:
+// a new picture costs nothing until it is drawn on (a frame's spare surfaces are often never
+// touched). Growing without a value constructs nothing, since calloc already zeroed.
+template <class T>
+struct ZeroedAllocator {
+  using value_type = T;
+  ZeroedAllocator() = default;
+  template <class U>
+  ZeroedAllocator(const ZeroedAllocator<U>&) {}
+  T* allocate(size_t n) {
+    if (void* p = std::calloc(n, sizeof(T))) return static_cast<T*>(p);
+    throw std::bad_alloc();
+  }
+  void deallocate(T* p, size_t) { std::free(p); }
+  template <class U>
+  void construct(U* p) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  template <class U>
+  bool operator==(const ZeroedAllocator<U>&) const {
+    return true;
+  }
+};
 
 // Largest width or height any surface (and so any decoded picture) may have, and the largest
 // pixel block in bytes; decoders check against these before they allocate.
@@ -125,7 +155,7 @@ class TDIBSurface {
   uint32_t redMask_ = 0xFF0000, greenMask_ = 0xFF00, blueMask_ = 0xFF;
   int redShift_ = 16, greenShift_ = 8, blueShift_ = 0;
   std::array<uint32_t, 256> palette_{};
-  std::vector<uint8_t> pixels_;
+  std::vector<uint8_t, ZeroedAllocator<uint8_t>> pixels_;
   std::unique_ptr<TDIBSurface> alpha_;
 };
 

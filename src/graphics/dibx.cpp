@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "graphics/dibx_internal.h"
+#include "graphics/gale.h"
 #include "graphics/picture_io.h"
 
 namespace vorn {
@@ -332,9 +333,18 @@ bool TDIBX::LoadFromStream(Stream& stream) {
   size_t got = stream.Read(head, sizeof head);
   stream.Seek(start);
   TDIBSurface picture;
-  if (got >= 2 && head[0] == 'B' && head[1] == 'M') ReadBmp(picture, stream);
-  else if (got >= 4 && head[1] == 'P' && head[2] == 'N' && head[3] == 'G') ReadPng(picture, stream);
-  else return false;
+  if (got >= 2 && head[0] == 'B' && head[1] == 'M') {
+    ReadBmp(picture, stream);
+  } else if (got >= 4 && head[1] == 'P' && head[2] == 'N' && head[3] == 'G') {
+    ReadPng(picture, stream);
+  } else if (got >= 4 && std::memcmp(head, "Gale", 4) == 0) {
+    TGaleFrameList gale;
+    gale.LoadFromStream(stream, true);
+    if (gale.Count() == 0) return false;
+    picture = std::move(gale.Frame(0).picture);
+  } else {
+    return false;
+  }
   int bits = BitCount();
   picture.FreeAlpha();
   picture.ConvertDepth(bits);

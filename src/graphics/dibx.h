@@ -240,7 +240,8 @@ class TDIBX final : public TCustomDIBX {
   void FillMask(int32_t x, int32_t y, int32_t alpha, uint32_t pixel, bool flipV, bool flipH, const TRect& maskRect,
                 const TCustomDIBX& mask) override;
 
-  // "BM" at 0: bitmap; "PNG" at 1: PNG. The picture is converted to this surface's bit count.
+  // "BM" at 0: bitmap; "PNG" at 1: PNG; "Gale" at 0: the first frame of a Gale picture. The
+  // picture is converted to this surface's bit count.
   // Returns false (surface unchanged) for any other content.
   bool LoadFromStream(Stream& stream);
   // A 24-bit Windows bitmap.

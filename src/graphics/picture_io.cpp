@@ -41,16 +41,18 @@ int64_t LoadPicture(TDIBSurface& s, Stream& stream, const std::string& name, con
   } else {
     throw EFormatError("picture " + name + ": signature: not a known picture format");
   }
-  if (options.keepAlpha && s.BitCount() == 32) {
-    s.EnsureAlpha();
-    for (int32_t y = 0; y < s.Height(); ++y) {
-      const uint8_t* row = s.Row(y);
-      uint8_t* a = s.Alpha()->Row(y);
-      for (int32_t x = 0; x < s.Width(); ++x) a[x] = row[4 * x + 3];
-    }
-    s.ConvertDepth(24);
-  }
+  if (options.keepAlpha && s.BitCount() == 32) SplitTopBytesToAlpha(s);
   return key;
+}
+
+void SplitTopBytesToAlpha(TDIBSurface& s) {
+  s.EnsureAlpha();
+  for (int32_t y = 0; y < s.Height(); ++y) {
+    const uint8_t* row = s.Row(y);
+    uint8_t* a = s.Alpha()->Row(y);
+    for (int32_t x = 0; x < s.Width(); ++x) a[x] = row[4 * x + 3];
+  }
+  s.ConvertDepth(24);
 }
 
 void SavePicture(const TDIBSurface& s, Stream& stream, const std::string& name) {

@@ -32,6 +32,8 @@ int64_t LoadPicture(TDIBSurface& surface, Stream& stream, const std::string& nam
                     const PictureLoadOptions& options = {});
 // Writes TGA (run-length) or icon files by extension, Windows bitmaps otherwise.
 void SavePicture(const TDIBSurface& surface, Stream& stream, const std::string& name);
+// A 32-bit picture's top bytes become its alpha plane; the picture becomes 24-bit.
+void SplitTopBytesToAlpha(TDIBSurface& surface);
 
 void ReadBmp(TDIBSurface& surface, Stream& stream);
 void WriteBmp(const TDIBSurface& surface, Stream& stream);
@@ -45,6 +47,11 @@ void ReadPng(TDIBSurface& surface, Stream& stream);
 void ReadJpeg(TDIBSurface& surface, Stream& stream);
 // Returns the transparent palette index of the first frame, or -1.
 int64_t ReadGif(TDIBSurface& surface, Stream& stream);
+
+// A PNG of 8-bit samples, 3 (red, green, blue) or 4 (and alpha) per pixel; rows(y, row)
+// fills row y. Raises EVornError when it cannot be encoded.
+using PngRowSource = std::function<void(int y, uint8_t* row)>;
+std::vector<uint8_t> EncodePng(int width, int height, int channels, const PngRowSource& rows);
 
 // Shared by the bitmap and icon readers: a DIB header, colour table and pixels starting at
 // the reader's position. `pixelOffset` < 0 means the pixels follow the colour table. For icons

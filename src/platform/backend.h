@@ -37,6 +37,10 @@ struct BackendOptions {
   // The local date and time the wall clock starts from (ms since 1899-12-30, date_time.h),
   // counted on by the engine's clock. Unset: the system's time, or kHeadlessStartDate headless.
   std::optional<int64_t> startDateMs;
+  int depth = 32;                             // headless: the desktop's depth, 15, 16 or 32
+  bool integerScale = false;                  // window: whole multiples of the game screen only
+  // window: "software" (no GPU stack), "gpu" (SDL's accelerated renderer) or "" (choose).
+  std::string renderer;
 };
 
 // Everything the engine needs from the system; the engine owns it.

@@ -4,10 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "platform/frame_buffer.h"
 #include "platform/input_event.h"
+#include "resources/clip_list.h"
 
 namespace vorn {
 
@@ -37,6 +40,27 @@ inline Point CentreInArea(int areaX, int areaY, int areaWidth, int areaHeight, i
   return {areaX + (areaWidth - w) / 2, areaY + (areaHeight - h) / 2};
 }
 
+// A display mode: size, bits per stored pixel (16 for both 5-5-5 and 5-6-5, as the mode
+// lists of graphics cards report them), refresh rate in Hz (0 unknown).
+struct DisplayMode {
+  int width = 0;
+  int height = 0;
+  int bitCount = 32;
+  int refreshRate = 0;
+  bool fiveFiveFive = false;  // a 16-bit mode whose green has 5 bits
+  bool operator==(const DisplayMode&) const = default;
+};
+
+// A frame to present: rows top-down, `pitch` bytes apart, of 15 (5-5-5 in 16-bit words), 16
+// (5-6-5) or 32 (0x00RRGGBB) bits per pixel.
+struct FrameView {
+  const uint8_t* pixels = nullptr;
+  int32_t pitch = 0;
+  int width = 0;
+  int height = 0;
+  int bitCount = 32;
+};
+
 class Display {
  public:
   virtual ~Display() = default;
@@ -53,9 +77,12 @@ class Display {
   virtual void Show() = 0;
   virtual void SetCaption(const std::string& captionCp932) = 0;
 
-  // Shows a frame of the game screen and keeps a copy (see Presented).
-  virtual void Present(const FrameBuffer& screen) = 0;
-  // The last presented frame; black at the screen size before the first one.
+  // Shows the rectangles of a frame of the game screen (clipped to it; a frame of another
+  // size than the last one replaces it whole) and keeps what is shown (see Presented).
+  virtual void PresentFrame(const FrameView& frame, std::span<const TRect> rects) = 0;
+  // The whole of a 32-bit frame.
+  void Present(const FrameBuffer& screen);
+  // The last presented frame as 0x00RRGGBB; black at the screen size before the first one.
   virtual const FrameBuffer& Presented() const = 0;
 
   // Delivers pending input to sink without waiting. upcomingFrame is the number of the frame
@@ -65,10 +92,23 @@ class Display {
   // source return at once.
   virtual void WaitForEvent(uint32_t /*ms*/) {}
 
-  // Full screen: the whole monitor shows the game screen, the toolbar hidden until the
-  // pointer touches the top row. Returns false when the switch is not possible here.
+  // Full screen: the whole monitor shows the game screen (in the desktop's own mode, scaled
+  // with its aspect kept), the toolbar hidden until the pointer touches the top row; false
+  // switches back to the window (and the desktop's mode). Returns false when the switch is
+  // not possible here.
   virtual bool SetFullScreen(bool full) = 0;
   virtual bool IsFullScreen() const = 0;
+  // The desktop's mode: what window mode shows in.
+  virtual DisplayMode DesktopMode() const = 0;
+  // The modes full screen can switch to. A display without modes of its own (headless)
+  // offers one: the game screen's size in the desktop's format.
+  virtual std::vector<DisplayMode> ListModes(int gameWidth, int gameHeight) const = 0;
+  // Full screen in one of ListModes' modes: a real mode switch where the system allows one
+  // and the mode differs from the desktop's, else the desktop full screen. False when full
+  // screen is not possible here.
+  virtual bool EnterMode(const DisplayMode& mode) = 0;
+  // The mode in force: the switched mode in full screen, else the desktop's.
+  virtual DisplayMode CurrentMode() const = 0;
   // The work area (monitor minus panels) the window is centred in; {0,0,w,h} by default.
   virtual void WorkArea(int& x, int& y, int& width, int& height) const = 0;
   // Moves the pointer to a position of the game screen (no effect without a pointer).

@@ -1,12 +1,13 @@
-// Frame buffer storage and the PNG writer through libpng.
+// Frame buffer storage, frame conversion and the screenshot writer.
 #include "platform/frame_buffer.h"
-
-#include <png.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
+#include "graphics/picture_io.h"
+#include "platform/display.h"
 #include "platform/native.h"
 #include "resources/error.h"
 
@@ -26,52 +27,47 @@ void FrameBuffer::FillRect(int x, int y, int w, int h, uint32_t colour) {
   for (int row = y0; row < y1; ++row) std::fill(Row(row) + x0, Row(row) + std::max(x0, x1), colour);
 }
 
-namespace {
-
-struct PngWriteState {
-  png_structp png = nullptr;
-  png_infop info = nullptr;
-  ~PngWriteState() { png_destroy_write_struct(&png, &info); }
-};
-
-// Encodes into memory first, so the file on disk only ever holds a complete image.
-void PngToVector(png_structp png, png_bytep data, png_size_t length) {
-  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-  out->insert(out->end(), data, data + length);
+void FrameBuffer::CopyFrom(const FrameView& frame, int x, int y, int w, int h) {
+  const int x0 = std::max({x, 0}), y0 = std::max({y, 0});
+  const int x1 = std::min({x + w, width_, frame.width}), y1 = std::min({y + h, height_, frame.height});
+  if (x0 >= x1 || y0 >= y1 || !frame.pixels) return;
+  const size_t n = static_cast<size_t>(x1 - x0);
+  for (int row = y0; row < y1; ++row) {
+    const uint8_t* src = frame.pixels + static_cast<ptrdiff_t>(row) * frame.pitch;
+    uint32_t* dst = Row(row) + x0;
+    if (frame.bitCount == 32) {
+      std::memcpy(dst, src + static_cast<size_t>(x0) * 4, n * 4);
+      continue;
+    }
+    const uint8_t* p = src + static_cast<size_t>(x0) * 2;
+    if (frame.bitCount == 15) {
+      for (size_t i = 0; i < n; ++i, p += 2) {
+        const uint32_t v = p[0] | (uint32_t{p[1]} << 8);
+        dst[i] = ((v & 0x7C00) << 9) | ((v & 0x03E0) << 6) | ((v & 0x001F) << 3);
+      }
+    } else {
+      for (size_t i = 0; i < n; ++i, p += 2) {
+        const uint32_t v = p[0] | (uint32_t{p[1]} << 8);
+        dst[i] = ((v & 0xF800) << 8) | ((v & 0x07E0) << 5) | ((v & 0x001F) << 3);
+      }
+    }
+  }
 }
-void PngFlush(png_structp) {}
-void PngError(png_structp png, png_const_charp message) {
-  *static_cast<std::string*>(png_get_error_ptr(png)) = message;
-  png_longjmp(png, 1);
-}
-
-}  // namespace
 
 void FrameBuffer::WritePng(const std::string& path) const {
   if (width_ <= 0 || height_ <= 0) throw EVornError("screenshot " + path + ": the screen is empty");
-  std::string error;
   std::vector<uint8_t> encoded;
-  std::vector<uint8_t> row(static_cast<size_t>(width_) * 3);
-  {
-    PngWriteState s;
-    s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, PngError, nullptr);
-    if (s.png) s.info = png_create_info_struct(s.png);
-    if (!s.png || !s.info) throw EVornError("screenshot " + path + ": out of memory");
-    if (setjmp(png_jmpbuf(s.png))) throw EVornError("screenshot " + path + ": " + error);
-    png_set_write_fn(s.png, &encoded, PngToVector, PngFlush);
-    png_set_IHDR(s.png, s.info, width_, height_, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(s.png, s.info);
-    for (int y = 0; y < height_; ++y) {
+  try {
+    encoded = EncodePng(width_, height_, 3, [this](int y, uint8_t* row) {
       const uint32_t* src = Row(y);
       for (int x = 0; x < width_; ++x) {
         row[x * 3 + 0] = static_cast<uint8_t>(src[x] >> 16);
         row[x * 3 + 1] = static_cast<uint8_t>(src[x] >> 8);
         row[x * 3 + 2] = static_cast<uint8_t>(src[x]);
       }
-      png_write_row(s.png, row.data());
-    }
-    png_write_end(s.png, nullptr);
+    });
+  } catch (const EVornError& e) {
+    throw EVornError("screenshot " + path + ": " + e.what());
   }
   WriteFileAtomic(path, encoded.data(), encoded.size());
 }

@@ -8,6 +8,8 @@
 
 namespace vorn {
 
+struct FrameView;
+
 // Pixels are 0x00RRGGBB in native uint32 order (the byte order of a 32-bit DIB), row-major,
 // top row first, no padding.
 class FrameBuffer {
@@ -27,6 +29,10 @@ class FrameBuffer {
   void SetPixel(int x, int y, uint32_t c) { Row(y)[x] = c; }
   // Fills a rectangle, clipped to the buffer.
   void FillRect(int x, int y, int w, int h, uint32_t colour);
+  // Copies a rectangle of a frame of this buffer's size (clipped to both) as 0x00RRGGBB:
+  // 5- and 6-bit channels widen by shifting (a 5-5-5 white shows as 0xF8F8F8), as the
+  // pixel surfaces split their pixels.
+  void CopyFrom(const FrameView& frame, int x, int y, int w, int h);
   const std::vector<uint32_t>& Pixels() const { return pixels_; }
   std::vector<uint32_t>& Pixels() { return pixels_; }
 

@@ -23,10 +23,21 @@ struct FrameProgress {
   uint32_t upcomingFrame = 0;
 };
 
+// The desktop of a headless run: 1920 x 1080 at the --depth asked for (32 by default).
+DisplayMode HeadlessDesktop(int depth) {
+  DisplayMode m;
+  m.width = 1920;
+  m.height = 1080;
+  m.bitCount = depth == 32 ? 32 : 16;
+  m.fiveFiveFive = depth == 15;
+  m.refreshRate = 60;
+  return m;
+}
+
 class HeadlessDisplay final : public Display {
  public:
-  HeadlessDisplay(std::vector<ScriptedInput> input, std::shared_ptr<FrameProgress> progress)
-      : input_(std::move(input)), progress_(std::move(progress)) {}
+  HeadlessDisplay(std::vector<ScriptedInput> input, std::shared_ptr<FrameProgress> progress, int depth)
+      : input_(std::move(input)), desktop_(HeadlessDesktop(depth)), current_(desktop_), progress_(std::move(progress)) {}
 
   void Open(const std::string&, int, int) override {}
   void ApplyLayout(const WindowLayout& layout) override {
@@ -37,7 +48,14 @@ class HeadlessDisplay final : public Display {
   void Show() override {}
   void SetCaption(const std::string&) override {}
 
-  void Present(const FrameBuffer& screen) override { presented_ = screen; }
+  void PresentFrame(const FrameView& frame, std::span<const TRect> rects) override {
+    if (presented_.Width() != frame.width || presented_.Height() != frame.height) {
+      presented_.Resize(frame.width, frame.height);
+      presented_.CopyFrom(frame, 0, 0, frame.width, frame.height);
+      return;
+    }
+    for (const TRect& r : rects) presented_.CopyFrom(frame, r.left, r.top, r.Width(), r.Height());
+  }
   const FrameBuffer& Presented() const override { return presented_; }
 
   void PumpEvents(uint32_t upcomingFrame, InputSink& sink) override {
@@ -58,10 +76,25 @@ class HeadlessDisplay final : public Display {
 
   bool SetFullScreen(bool full) override {
     fullScreen_ = full;
+    current_ = desktop_;
     return true;
   }
   bool IsFullScreen() const override { return fullScreen_; }
   void WarpPointer(int x, int y) override { warp_ = std::make_pair(x, y); }
+  DisplayMode DesktopMode() const override { return desktop_; }
+  // One mode of the game screen's size, so full-screen screenshots are the game's pixels.
+  std::vector<DisplayMode> ListModes(int gameWidth, int gameHeight) const override {
+    DisplayMode m = desktop_;
+    m.width = gameWidth;
+    m.height = gameHeight;
+    return {m};
+  }
+  bool EnterMode(const DisplayMode& mode) override {
+    fullScreen_ = true;
+    current_ = mode;
+    return true;
+  }
+  DisplayMode CurrentMode() const override { return current_; }
   void WorkArea(int& x, int& y, int& width, int& height) const override {
     x = 0;
     y = 0;
@@ -71,6 +104,8 @@ class HeadlessDisplay final : public Display {
 
  private:
   std::vector<ScriptedInput> input_;
+  DisplayMode desktop_;
+  DisplayMode current_;
   size_t next_ = 0;
   std::optional<std::pair<int, int>> warp_;
   WindowLayout layout_;
@@ -165,7 +200,7 @@ std::unique_ptr<Platform> CreateHeadlessPlatform(const BackendOptions& options, 
   platform->clock = std::make_unique<FixedStepClock>();
   platform->wallClock = std::make_unique<SteppedWallClock>(
       *platform->clock, options.startDateMs ? *options.startDateMs : HeadlessStartMs());
-  platform->display = std::make_unique<HeadlessDisplay>(options.input, progress);
+  platform->display = std::make_unique<HeadlessDisplay>(options.input, progress, options.depth);
   platform->audio = std::make_unique<NullAudioDevice>();
   platform->dialogs = std::make_unique<HeadlessDialogs>(options.answers, progress, platform->stop);
   try {

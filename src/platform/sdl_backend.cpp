@@ -1,8 +1,12 @@
 // The SDL2 backend: the main window (toolbar dock above the game screen, which is scaled to
-// the window keeping its proportions), full-screen switching, input translated to the
-// engine's events, message boxes (the system's, else our own drawn in the window) and the
-// sound device.
+// the window keeping its proportions, or by whole multiples), full-screen switching (the
+// desktop's mode, or a real mode switch where the mode list asks for one), the frame shown
+// through a streaming texture updated per dirty rectangle, input translated to the engine's
+// events with the pointer mapped back to game pixels, message boxes (the system's, else our
+// own drawn in the window) and the sound device. The renderer is SDL's software one (no GPU
+// stack loaded) unless a GPU can help.
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +19,8 @@
 #include "platform/native.h"
 #include "platform/sdl_keys.h"
 #include "platform/sdl_modal_box.h"
+#include "platform/view_geometry.h"
+#include "graphics/rect.h"
 #include "platform/toolbar.h"
 #include "resources/cp932.h"
 #include "resources/error.h"
@@ -28,9 +34,40 @@ struct TextureDeleter {
 };
 using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
 
+// Whether a GPU render node is there to use; without one SDL's accelerated renderer would
+// run OpenGL on a software rasteriser, which costs memory and brings nothing.
+bool HaveRenderNode() {
+  for (int i = 128; i < 136; ++i)
+    if (access(("/dev/dri/renderD" + std::to_string(i)).c_str(), R_OK | W_OK) == 0) return true;
+  return false;
+}
+
+int RenderDriverIndex(const char* name) {
+  for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+    SDL_RendererInfo info;
+    if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::strcmp(info.name, name) == 0) return i;
+  }
+  return -1;
+}
+
+DisplayMode ToDisplayMode(const SDL_DisplayMode& m) {
+  DisplayMode d;
+  d.width = m.w;
+  d.height = m.h;
+  d.refreshRate = m.refresh_rate;
+  const int bits = static_cast<int>(SDL_BITSPERPIXEL(m.format));
+  d.bitCount = bits == 15 ? 16 : bits;
+  d.fiveFiveFive = bits == 15;
+  return d;
+}
+
 class SdlDisplay final : public Display, public SdlBoxHost {
  public:
-  explicit SdlDisplay(FontSource* fonts) : toolbar_(fonts) {}
+  SdlDisplay(FontSource* fonts, const BackendOptions& options)
+      : toolbar_(fonts), integerScale_(options.integerScale), rendererChoice_(options.renderer) {
+    const char* report = SDL_getenv("VORNPLAYER_REPORT_FIRST_FRAME");
+    reportFirstFrame_ = report && report[0] && std::strcmp(report, "0") != 0;
+  }
   ~SdlDisplay() override {
     gameTexture_.reset();
     toolbarTexture_.reset();
@@ -44,10 +81,18 @@ class SdlDisplay final : public Display, public SdlBoxHost {
   void Open(const std::string& caption, int clientWidth, int clientHeight) override {
     window_ = SDL_CreateWindow(Cp932ToUtf8(caption).c_str(), SDL_WINDOWPOS_CENTERED,
                                SDL_WINDOWPOS_CENTERED, std::max(clientWidth, 1),
-                               std::max(clientHeight, 1), SDL_WINDOW_HIDDEN);
+                               std::max(clientHeight, 1),
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) throw EVornError(std::string("cannot create the window: ") + SDL_GetError());
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    SDL_SetWindowMinimumSize(window_, 160, 120);
+    const bool gpu = rendererChoice_ == "gpu" || (rendererChoice_.empty() && HaveRenderNode());
+    if (gpu) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer_) {
+      // The software renderer draws into the window surface; SDL would otherwise make that
+      // surface a texture of an OpenGL renderer and load the whole GL stack for it.
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      renderer_ = SDL_CreateRenderer(window_, RenderDriverIndex("software"), 0);
+    }
     if (!renderer_) throw EVornError(std::string("cannot draw in the window: ") + SDL_GetError());
     layout_.clientWidth = clientWidth;
     layout_.clientHeight = clientHeight;
@@ -61,6 +106,8 @@ class SdlDisplay final : public Display, public SdlBoxHost {
     }
     if (!window_) return;
     if (!fullScreen_) {
+      // The client area at the game's size: exactly 1:1 in points; a high-DPI screen has
+      // more pixels and the game is scaled up to fill them.
       SDL_SetWindowSize(window_, std::max(layout.clientWidth, 1), std::max(layout.clientHeight, 1));
       // The window is centred once, when the game is first laid out; later layouts (after
       // full screen) keep the place the user gave it.
@@ -90,9 +137,26 @@ class SdlDisplay final : public Display, public SdlBoxHost {
     if (window_) SDL_SetWindowTitle(window_, Cp932ToUtf8(caption).c_str());
   }
 
-  void Present(const FrameBuffer& screen) override {
-    presented_ = screen;
+  void PresentFrame(const FrameView& frame, std::span<const TRect> rects) override {
+    if (presented_.Width() != frame.width || presented_.Height() != frame.height) {
+      presented_.Resize(frame.width, frame.height);
+      presented_.CopyFrom(frame, 0, 0, frame.width, frame.height);
+      gameTexture_.reset();
+    } else {
+      for (const TRect& r : rects) {
+        const TRect c = Intersect(r, {0, 0, frame.width, frame.height});
+        if (c.IsEmpty()) continue;
+        presented_.CopyFrom(frame, c.left, c.top, c.Width(), c.Height());
+        if (!gameTexture_) continue;  // made from the whole buffer at the next redraw
+        const SDL_Rect area{c.left, c.top, c.Width(), c.Height()};
+        SDL_UpdateTexture(gameTexture_.get(), &area, presented_.Row(c.top) + c.left, presented_.Width() * 4);
+      }
+    }
     Redraw();
+    if (reportFirstFrame_) {
+      reportFirstFrame_ = false;
+      std::fprintf(stderr, "vornplayer: first frame presented\n");
+    }
   }
   const FrameBuffer& Presented() const override { return presented_; }
 
@@ -107,19 +171,67 @@ class SdlDisplay final : public Display, public SdlBoxHost {
 
   bool SetFullScreen(bool full) override {
     if (!window_) return false;
-    if (full == fullScreen_) return true;
+    if (full == fullScreen_ && !realMode_) return true;
     // The windowed placement is stored before the switch and given back after it.
     SDL_Point placement{};
-    if (full) SDL_GetWindowPosition(window_, &placement.x, &placement.y);
+    const bool leavingWindow = full && !fullScreen_;
+    if (leavingWindow) SDL_GetWindowPosition(window_, &placement.x, &placement.y);
     if (SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
-    if (full) storedPosition_ = placement;
-    else restorePosition_ = storedPosition_;
+    if (leavingWindow) storedPosition_ = placement;
+    else if (!full) restorePosition_ = storedPosition_;
     fullScreen_ = full;
+    realMode_ = false;
     toolbarShown_ = false;
     Redraw();
     return true;
   }
   bool IsFullScreen() const override { return fullScreen_; }
+
+  DisplayMode DesktopMode() const override {
+    SDL_DisplayMode m{};
+    if (SDL_GetDesktopDisplayMode(DisplayIndex(), &m) != 0) return DisplayMode{640, 480, 32, 0, false};
+    return ToDisplayMode(m);
+  }
+
+  std::vector<DisplayMode> ListModes(int, int) const override {
+    std::vector<DisplayMode> modes;
+    const int index = DisplayIndex();
+    for (int i = 0; i < SDL_GetNumDisplayModes(index); ++i) {
+      SDL_DisplayMode m{};
+      if (SDL_GetDisplayMode(index, i, &m) == 0) modes.push_back(ToDisplayMode(m));
+    }
+    return modes;
+  }
+
+  bool EnterMode(const DisplayMode& mode) override {
+    if (!window_) return false;
+    const DisplayMode desktop = DesktopMode();
+    // Wayland gives no client a real mode switch; the desktop's mode is used there.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool canSwitch = !(driver && std::strcmp(driver, "wayland") == 0);
+    if (canSwitch && (mode.width != desktop.width || mode.height != desktop.height)) {
+      const int index = DisplayIndex();
+      for (int i = 0; i < SDL_GetNumDisplayModes(index); ++i) {
+        SDL_DisplayMode m{};
+        if (SDL_GetDisplayMode(index, i, &m) != 0 || !(ToDisplayMode(m) == mode)) continue;
+        SDL_Point placement{};
+        if (!fullScreen_) SDL_GetWindowPosition(window_, &placement.x, &placement.y);
+        if (SDL_SetWindowDisplayMode(window_, &m) == 0 && SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) == 0) {
+          if (!fullScreen_) storedPosition_ = placement;
+          fullScreen_ = true;
+          realMode_ = true;
+          realModeValue_ = mode;
+          toolbarShown_ = false;
+          Redraw();
+          return true;
+        }
+        break;
+      }
+    }
+    return SetFullScreen(true);
+  }
+
+  DisplayMode CurrentMode() const override { return realMode_ ? realModeValue_ : DesktopMode(); }
 
   void WorkArea(int& x, int& y, int& width, int& height) const override {
     SDL_Rect r{0, 0, 640, 480};
@@ -152,9 +264,10 @@ class SdlDisplay final : public Display, public SdlBoxHost {
 
   void WarpPointer(int x, int y) override {
     if (!window_ || layout_.screenWidth <= 0 || layout_.screenHeight <= 0) return;
-    const SDL_Rect dest = GameRect();
-    SDL_WarpMouseInWindow(window_, dest.x + x * dest.w / layout_.screenWidth,
-                          dest.y + y * dest.h / layout_.screenHeight);
+    double px, py;
+    GameToView(GameView(), layout_.screenWidth, layout_.screenHeight, x, y, px, py);
+    const Scale s = PixelsPerPoint();
+    SDL_WarpMouseInWindow(window_, static_cast<int>(px / s.x), static_cast<int>(py / s.y));
   }
 
  private:
@@ -162,28 +275,36 @@ class SdlDisplay final : public Display, public SdlBoxHost {
   // only while the pointer has brought it down.
   bool DockShown() const { return fullScreen_ ? toolbarShown_ : layout_.dockVisible; }
 
-  // The game screen's rectangle in window coordinates.
-  SDL_Rect GameRect() const {
-    int ww = 1, wh = 1;
+  int DisplayIndex() const { return window_ ? std::max(SDL_GetWindowDisplayIndex(window_), 0) : 0; }
+
+  // Drawable pixels per window point (above 1 on high-DPI screens).
+  struct Scale {
+    double x = 1, y = 1;
+  };
+  Scale PixelsPerPoint() const {
+    int ww = 1, wh = 1, ow = 1, oh = 1;
     if (window_) SDL_GetWindowSize(window_, &ww, &wh);
-    const int top = (!fullScreen_ && layout_.dockVisible) ? kDockHeight : 0;
-    const int areaW = ww, areaH = std::max(wh - top, 1);
-    const int sw = std::max(layout_.screenWidth, 1), sh = std::max(layout_.screenHeight, 1);
-    if (!fullScreen_ && ww == layout_.clientWidth && wh == layout_.clientHeight)
-      return {layout_.panelX, layout_.panelY, sw, sh};
-    // Scale to fit, keeping the proportions, centred in the area.
-    int w = areaW, h = static_cast<int>(static_cast<int64_t>(areaW) * sh / sw);
-    if (h > areaH) {
-      h = areaH;
-      w = static_cast<int>(static_cast<int64_t>(areaH) * sw / sh);
-    }
-    return {(areaW - w) / 2, top + (areaH - h) / 2, std::max(w, 1), std::max(h, 1)};
+    if (renderer_) SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    else ow = ww, oh = wh;
+    return {static_cast<double>(std::max(ow, 1)) / std::max(ww, 1), static_cast<double>(std::max(oh, 1)) / std::max(wh, 1)};
+  }
+
+  // The dock's height in drawable pixels.
+  int DockPixels() const { return static_cast<int>(std::lround(kDockHeight * PixelsPerPoint().y)); }
+
+  // The game screen's place in drawable pixels: below the dock when windowed, the whole
+  // window in full screen (the dock, when brought down, lies over it).
+  ViewRect GameView() const {
+    int ow = 1, oh = 1;
+    if (renderer_) SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    else if (window_) SDL_GetWindowSize(window_, &ow, &oh);
+    const int top = (!fullScreen_ && layout_.dockVisible) ? DockPixels() : 0;
+    return PlaceGameScreen(0, top, ow, oh - top, layout_.screenWidth, layout_.screenHeight, integerScale_);
   }
 
   void ToGame(int wx, int wy, int& gx, int& gy) const {
-    const SDL_Rect dest = GameRect();
-    gx = static_cast<int>(std::floor(static_cast<double>(wx - dest.x) * layout_.screenWidth / dest.w));
-    gy = static_cast<int>(std::floor(static_cast<double>(wy - dest.y) * layout_.screenHeight / dest.h));
+    const Scale s = PixelsPerPoint();
+    ViewToGame(GameView(), std::max(layout_.screenWidth, 1), std::max(layout_.screenHeight, 1), wx * s.x, wy * s.y, gx, gy);
   }
 
   void Dispatch(const SDL_Event& e, InputSink& sink) {
@@ -309,31 +430,43 @@ class SdlDisplay final : public Display, public SdlBoxHost {
     int ww = 1, wh = 1, ow = 1, oh = 1;
     SDL_GetWindowSize(window_, &ww, &wh);
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-    SDL_RenderSetScale(renderer_, static_cast<float>(ow) / ww, static_cast<float>(oh) / wh);
+    SDL_RenderSetScale(renderer_, 1.0f, 1.0f);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     if (presented_.Width() > 0 && presented_.Height() > 0) {
-      if (!gameTexture_)
+      if (!gameTexture_) {
+        // A new texture gets the whole frame; later presents update their rectangles only.
         gameTexture_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
                                              SDL_TEXTUREACCESS_STREAMING, presented_.Width(),
                                              presented_.Height()));
+        if (gameTexture_)
+          SDL_UpdateTexture(gameTexture_.get(), nullptr, presented_.Pixels().data(), presented_.Width() * 4);
+      }
       if (gameTexture_) {
-        SDL_UpdateTexture(gameTexture_.get(), nullptr, presented_.Pixels().data(),
-                          presented_.Width() * 4);
-        const SDL_Rect dest = GameRect();
+        const ViewRect v = GameView();
+        // Whole multiples stay sharp; other sizes are filtered.
+        const bool whole = v.w % presented_.Width() == 0 && v.h % presented_.Height() == 0;
+        SDL_SetTextureScaleMode(gameTexture_.get(), whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        const SDL_Rect dest{v.x, v.y, v.w, v.h};
         SDL_RenderCopy(renderer_, gameTexture_.get(), nullptr, &dest);
       }
     }
     if (DockShown()) {
-      toolbar_.Render(toolbarPixels_, ww, hover_, pressed_);
+      // The dock is drawn again only when its width or a button's look changed.
+      const int look = static_cast<int>(hover_) * 4 + static_cast<int>(pressed_);
       if (toolbarTextureWidth_ != ww) {
         toolbarTexture_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
                                                 SDL_TEXTUREACCESS_STREAMING, ww, kDockHeight));
         toolbarTextureWidth_ = ww;
+        toolbarLook_ = -100;
+      }
+      if (toolbarTexture_ && toolbarLook_ != look) {
+        toolbar_.Render(toolbarPixels_, ww, hover_, pressed_);
+        SDL_UpdateTexture(toolbarTexture_.get(), nullptr, toolbarPixels_.Pixels().data(), ww * 4);
+        toolbarLook_ = look;
       }
       if (toolbarTexture_) {
-        SDL_UpdateTexture(toolbarTexture_.get(), nullptr, toolbarPixels_.Pixels().data(), ww * 4);
-        const SDL_Rect dest{0, 0, ww, kDockHeight};
+        const SDL_Rect dest{0, 0, ow, DockPixels()};
         SDL_RenderCopy(renderer_, toolbarTexture_.get(), nullptr, &dest);
       }
     }
@@ -348,7 +481,10 @@ class SdlDisplay final : public Display, public SdlBoxHost {
       boxOrigin_ = {(ww - box_->Width()) / 2, (wh - box_->Height()) / 2};
       if (boxTexture_) {
         SDL_UpdateTexture(boxTexture_.get(), nullptr, box_->Pixels().data(), box_->Width() * 4);
-        const SDL_Rect dest{boxOrigin_.x, boxOrigin_.y, box_->Width(), box_->Height()};
+        // The box's place is kept in window points (clicks come in points); drawn in pixels.
+        const Scale sc = PixelsPerPoint();
+        const SDL_Rect dest{static_cast<int>(boxOrigin_.x * sc.x), static_cast<int>(boxOrigin_.y * sc.y),
+                            static_cast<int>(box_->Width() * sc.x), static_cast<int>(box_->Height() * sc.y)};
         SDL_RenderCopy(renderer_, boxTexture_.get(), nullptr, &dest);
       }
     }
@@ -363,15 +499,21 @@ class SdlDisplay final : public Display, public SdlBoxHost {
   const FrameBuffer* box_ = nullptr;  // a message box of our own being painted over the window
   SDL_Point boxOrigin_{};
   int toolbarTextureWidth_ = 0;
+  int toolbarLook_ = -100;  // hover and pressed buttons the dock texture shows
   Toolbar toolbar_;
   FrameBuffer toolbarPixels_;
   FrameBuffer presented_;
   WindowLayout layout_;
+  bool integerScale_ = false;
+  std::string rendererChoice_;
+  bool reportFirstFrame_ = false;
   bool fullScreen_ = false;
   bool shown_ = false;
   bool placed_ = false;                       // centred once at the first layout
   SDL_Point storedPosition_{};                // the windowed position before full screen
   std::optional<SDL_Point> restorePosition_;  // given back at the next windowed layout
+  bool realMode_ = false;  // full screen in a switched mode rather than the desktop's
+  DisplayMode realModeValue_;
   bool toolbarShown_ = false;
   ToolbarButton hover_ = ToolbarButton::None;
   ToolbarButton pressed_ = ToolbarButton::None;
@@ -533,7 +675,7 @@ std::unique_ptr<Platform> CreateSdlPlatform(const BackendOptions& options, std::
   } else {
     platform->wallClock = CreateSystemWallClock();
   }
-  auto display = std::make_unique<SdlDisplay>(platform->fonts.get());
+  auto display = std::make_unique<SdlDisplay>(platform->fonts.get(), options);
   platform->dialogs = std::make_unique<SdlDialogs>(display.get(), platform->fonts.get(), platform->stop);
   platform->display = std::move(display);
   platform->audio = std::make_unique<SdlAudioDevice>();

@@ -25,11 +25,13 @@ uint32_t CrcCombineAppend(uint32_t start, std::span<const uint8_t> bytes) {
   return static_cast<uint32_t>(crc);
 }
 
-std::vector<uint8_t> DeflateFast(std::span<const uint8_t> bytes) {
+std::vector<uint8_t> DeflateFast(std::span<const uint8_t> bytes) { return Deflate(bytes, 1); }
+
+std::vector<uint8_t> Deflate(std::span<const uint8_t> bytes, int level) {
   if (bytes.size() > UINT_MAX / 2) throw EVornError("deflate: entry too large to compress");
   uLongf bound = compressBound(static_cast<uLong>(bytes.size()));
   std::vector<uint8_t> out(bound);
-  int rc = compress2(out.data(), &bound, bytes.data(), static_cast<uLong>(bytes.size()), 1);
+  int rc = compress2(out.data(), &bound, bytes.data(), static_cast<uLong>(bytes.size()), level);
   if (rc != Z_OK) throw EVornError("deflate: zlib error " + std::to_string(rc));
   out.resize(bound);
   return out;
@@ -137,6 +139,24 @@ void InflateInto(std::span<const uint8_t> in, std::vector<uint8_t>& out, const s
   if (again.Run(out.data(), out.size()) != total || !again.Ended()) {
     throw EFormatError(what + ": compressed data changed while it was read");
   }
+}
+
+struct ZlibReader::State {
+  State(std::span<const uint8_t> in, std::string w) : what(std::move(w)), z(in, what) {}
+  std::string what;  // before z, which keeps a reference to it
+  Inflater z;
+};
+
+ZlibReader::ZlibReader(std::span<const uint8_t> zlibBytes, std::string what)
+    : state_(std::make_unique<State>(zlibBytes, std::move(what))) {}
+
+ZlibReader::~ZlibReader() = default;
+
+size_t ZlibReader::ReadSome(uint8_t* out, size_t n) { return n == 0 ? 0 : state_->z.Run(out, n); }
+
+void ZlibReader::Read(uint8_t* out, size_t n) {
+  if (n == 0) return;
+  if (state_->z.Run(out, n) != n) throw EFormatError(state_->what + ": the data ends before the picture does");
 }
 
 }  // namespace vorn

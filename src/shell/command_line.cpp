@@ -125,6 +125,25 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       if (!ParseIsoDateTime(value, parts))
         throw EVornError("option --date: expected YYYY-MM-DDTHH:MM:SS, got \"" + value + "\"");
       cl.startDateMs = DateTimeToMs(parts);
+    } else if (name == "--version") {
+      noValue();
+      cl.version = true;
+    } else if (name == "--fullscreen") {
+      noValue();
+      cl.fullScreen = true;
+    } else if (name == "--depth") {
+      const std::string value = takeValue();
+      if (value != "15" && value != "16" && value != "32")
+        throw EVornError("option --depth: expected 15, 16 or 32, got \"" + value + "\"");
+      cl.depth = std::stoi(value);
+      cl.depthGiven = true;
+    } else if (name == "--integer-scale") {
+      noValue();
+      cl.integerScale = true;
+    } else if (name == "--renderer") {
+      cl.renderer = takeValue();
+      if (cl.renderer != "software" && cl.renderer != "gpu")
+        throw EVornError("option --renderer: expected software or gpu, got \"" + cl.renderer + "\"");
     } else {
       throw EVornError("unknown option " + name);
     }
@@ -133,6 +152,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (!cl.inputFile.empty()) throw EVornError("option --input needs --headless");
     if (!cl.answers.empty()) throw EVornError("option --answer needs --headless");
     if (cl.frameMsGiven) throw EVornError("option --frame-ms needs --headless");
+    if (cl.depthGiven) throw EVornError("option --depth needs --headless");
   }
   return cl;
 }
@@ -154,8 +174,15 @@ std::string UsageText() {
          "  --record-audio FILE.wav everything the mixers produced, 44.1 kHz 16-bit stereo\n"
          "  --date YYYY-MM-DDTHH:MM:SS  where the scripts' date and time start (headless default\n"
          "                          2000-01-01T00:00:00); they advance with the engine's clock\n"
+         "  --depth 15|16|32        the headless display's depth (default 32)\n"
+         "  --fullscreen            start in full screen\n"
+         "  --integer-scale         scale the game by whole multiples only (sharp pixels)\n"
+         "  --renderer software|gpu how the window draws (default: gpu only where a GPU is)\n"
+         "  --version               the player's version\n"
          "  --config, /config       the runtime settings dialog\n"
          "  --help                  this text\n";
 }
+
+std::string VersionText() { return std::string("vornplayer ") + VORN_VERSION + "\n"; }
 
 }  // namespace vorn

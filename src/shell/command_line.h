@@ -33,6 +33,12 @@ struct CommandLine {
   std::string recordAudioFile;        // --record-audio: what the mixers produced, as a wave file
   // --date: where the wall clock starts (ms since 1899-12-30, local time).
   std::optional<int64_t> startDateMs;
+  bool version = false;
+  bool fullScreen = false;          // start in full screen
+  int depth = 32;                   // headless display depth: 15, 16 or 32
+  bool depthGiven = false;
+  bool integerScale = false;        // the window scales the game by whole multiples only
+  std::string renderer;             // "software", "gpu" or "" (the player chooses)
   std::vector<std::string> gameArgs;  // game folder, then further folders and archives
 };
 
@@ -40,5 +46,7 @@ struct CommandLine {
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 std::string UsageText();
+// "vornplayer VERSION".
+std::string VersionText();
 
 }  // namespace vorn

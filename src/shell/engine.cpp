@@ -4,11 +4,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
+#include <string_view>
 
 #include "components/timer_list.h"
 #include "components/vorn_base_list.h"
 #include "graphics/rule_pictures.h"
+#include "graphics/screen_manager.h"
 #include "graphics/wipe.h"
 #include "media/audio_output.h"
 #include "media/media_layer.h"
@@ -243,7 +244,11 @@ void Engine::InitializeEngine() {
   }
   dockVisible_ = project_->Settings().toolbarVisible;
   Checkpoint("MediaInit");
-  // slot: the screen manager (when the project's screen size is positive).
+  if (project_->Loaded() && project_->Settings().screenWidth > 0 && project_->Settings().screenHeight > 0) {
+    const TProjectSetting& ps = project_->Settings();
+    screenMan_ = std::make_unique<TScreenManager>(*platform_->display, ps.fullScreenHeight, ps.fullScreenWidth,
+                                                  ps.screenHeight, ps.screenWidth);
+  }
   {
     MediaLayerOptions media;
     media.context.files = files_.get();
@@ -271,6 +276,7 @@ void Engine::InitializeEngine() {
 void Engine::PlaceWindow() {
   const bool full = platform_->display->IsFullScreen();
   if (bases_) bases_->SetSize(screenWidth_, screenHeight_);
+  LendFrameToBases();
   platform_->display->ApplyLayout(ComputeWindowLayout(screenWidth_, screenHeight_, dockVisible_, full));
 }
 
@@ -303,7 +309,7 @@ void Engine::FinalizeEngine() {
   // slot: free each of the above as its checkpoint passes.
   Checkpoint("MediaFinal");
   Checkpoint("ScreenMan.Free");
-  // slot: free the screen manager here.
+  screenMan_.reset();
   if (media_) media_->Shutdown([this](const char* name) { Checkpoint(name); });
   media_.reset();
   Checkpoint("vornFinal");
@@ -392,51 +398,73 @@ void Engine::Tick() {
     return;
   }
   // 10. The dirty rectangles of both bases are painted and a running transition advances.
-  const bool changed = bases_->AnyDirty();
   bases_->Compose();
   // 11. The composed screen is presented, with the videos in overlay mode drawn over it.
-  // A frame after the last overlay went is shown again without it.
   const bool overlays = media_ && media_->Video().ShowsOverlays();
-  if (changed || overlays || overlaysShown_) PresentComposedScreen(overlays);
+  PresentScreen(overlays);
   overlaysShown_ = overlays;
-  // 12.
+  // 12. Both bases start the next frame clean.
   bases_->ClearDirty();
   // 13. The video manager updates its frames.
   if (media_) media_->Video().TickAll();
 }
 
-void Engine::PresentComposedScreen(bool overlays) {
-  const TCustomDIBX* composed = &bases_->Composed();
-  if (overlays) {
-    // The videos draw over a copy: the composition keeps what the bases painted, so the next
-    // frame's dirty rectangles still describe it.
-    if (overlayScreen_.Width() != composed->Width() || overlayScreen_.Height() != composed->Height() ||
-        overlayScreen_.BitCount() != composed->BitCount())
-      overlayScreen_.SetSize(composed->Width(), composed->Height(), composed->BitCount());
-    overlayScreen_.Assign(*composed);
-    media_->Video().DrawOverlays(overlayScreen_);
-    composed = &overlayScreen_;
+void Engine::PresentScreen(bool overlays) {
+  // What changed this frame: the dirty rectangles of both bases (in screen coordinates) and
+  // what a running transition redrew.
+  std::vector<TRect> dirty = bases_->Base(0).Dirty().Rects();
+  const std::vector<TRect>& other = bases_->Base(1).Dirty().Rects();
+  dirty.insert(dirty.end(), other.begin(), other.end());
+  if (!bases_->TransitionRect().IsEmpty()) dirty.push_back(bases_->TransitionRect());
+  const TCustomDIBX& composed = bases_->Composed();
+  if (overlays || overlaysShown_) {
+    // The videos draw over a copy, so the composition keeps what the bases painted and the
+    // next frame's dirty rectangles still describe it; the frame after the last overlay went
+    // is shown again without it.
+    if (composed.IsEmpty()) return;
+    if (overlayScreen_.Width() != composed.Width() || overlayScreen_.Height() != composed.Height() ||
+        overlayScreen_.BitCount() != composed.BitCount())
+      overlayScreen_.SetSize(composed.Width(), composed.Height(), composed.BitCount());
+    overlayScreen_.Assign(composed);
+    if (overlays) media_->Video().DrawOverlays(overlayScreen_);
+    const TRect all = overlayScreen_.Bounds();
+    platform_->display->PresentFrame(ViewOfSurface(overlayScreen_), {&all, 1});
+    return;
   }
-  const TCustomDIBX& screen = *composed;
-  const int w = screen.Width(), h = screen.Height();
-  if (presentFrame_.Width() != w || presentFrame_.Height() != h) presentFrame_.Resize(w, h);
-  for (int y = 0; y < h; ++y) {
-    uint32_t* out = presentFrame_.Row(y);
-    if (screen.BitCount() == 32) {
-      std::memcpy(out, screen.RowAddress(y), static_cast<size_t>(w) * 4);
-      continue;
-    }
-    for (int x = 0; x < w; ++x) {
-      const uint32_t p = screen.GetPixel(x, y);
-      const auto channel = [&](uint32_t mask, int shift) {
-        const uint32_t bits = mask >> shift;
-        return bits ? ((p & mask) >> shift) * 255 / bits : 0;
-      };
-      out[x] = channel(screen.RedMask(), screen.RedShift()) << 16 | channel(screen.GreenMask(), screen.GreenShift()) << 8 |
-               channel(screen.BlueMask(), screen.BlueShift());
-    }
+  if (screenMan_ && &composed == &screenMan_->FrameSurface()) {
+    screenMan_->Present(dirty);
+    return;
   }
-  platform_->display->Present(presentFrame_);
+  // Without a screen manager (a project without a screen size), or at a size other than the
+  // frame's, the bases compose into their own surface, shown whole when anything changed.
+  if (dirty.empty() || composed.IsEmpty()) return;
+  const TRect all = composed.Bounds();
+  platform_->display->PresentFrame(ViewOfSurface(composed), {&all, 1});
+}
+
+void Engine::LendFrameToBases() {
+  if (!bases_) return;
+  if (!screenMan_) {
+    bases_->UseComposedSurface(nullptr);
+    return;
+  }
+  // The bases paint at the frame's depth straight into the frame the screen manager presents
+  // (while they have its size; see TVornBaseList::Composed).
+  bases_->SetBitCount(screenMan_->FrameBitCount());
+  bases_->UseComposedSurface(&screenMan_->FrameSurface());
+}
+
+bool Engine::EnterFullScreen() {
+  Display& display = *platform_->display;
+  if (!screenMan_) return display.SetFullScreen(true);
+  const int best = screenMan_->BestModeIndex();
+  if (best >= 0) {
+    screenMan_->SetMode(best);
+    if (screenMan_->ModeIndex() == best) return true;
+  }
+  // No listed mode, or it did not take: the desktop's own mode, the game scaled to it.
+  screenMan_->SetMode(TScreenManager::kWindow);
+  return display.SetFullScreen(true);
 }
 
 void Engine::ConfirmQuit() {
@@ -467,16 +495,19 @@ void Engine::SetFullScreen(bool full) {
   // slot: an open MIDI player remembers whether it plays and where, stops, closes its device.
   if (full) {
     Checkpoint("SetFullScreen.Full");
-    // slot: stop here unless the screen manager has a chosen mode. Until it exists, full
-    //       screen keeps the desktop's mode and the game screen is scaled to the monitor.
+    // Without a chosen mode the desktop's own mode is used, the game scaled to the monitor.
     Checkpoint("SetFullScreen.Full.Bases.FreeDX");
     if (bases_) bases_->ReleaseSurfaces();
     Checkpoint("SetFullScreen.Full.MediaSuspend");
     if (media_) media_->Video().Suspend();
     Checkpoint("SetFullScreen.Full.ScreenMan.FreeDX");
+    if (screenMan_) screenMan_->Release();
     Checkpoint("SetFullScreen.Full.StoreWindow");
     Checkpoint("SetFullScreen.Full.SetScreenManIndex");
-    if (!display.SetFullScreen(true)) Checkpoint("SetFullScreen.Full.SetScreenManIndexFail");
+    if (!EnterFullScreen()) {
+      Checkpoint("SetFullScreen.Full.SetScreenManIndexFail");
+      if (screenMan_) screenMan_->SetMode(TScreenManager::kWindow);
+    }
   } else {
     Checkpoint("SetFullScreen.Normal");
     Checkpoint("SetFullScreen.Normal.Bases.FreeDX");
@@ -484,8 +515,10 @@ void Engine::SetFullScreen(bool full) {
     Checkpoint("SetFullScreen.Normal.MediaSuspend");
     if (media_) media_->Video().Suspend();
     Checkpoint("SetFullScreen.Normal.ScreenMan.FreeDX");
+    if (screenMan_) screenMan_->Release();
     Checkpoint("SetFullScreen.Normal.RestoreWindow");
-    display.SetFullScreen(false);
+    if (screenMan_) screenMan_->SetMode(TScreenManager::kWindow);
+    else display.SetFullScreen(false);
   }
   Checkpoint("SetFullScreen.SetBounds");
   PlaceWindow();
@@ -497,10 +530,19 @@ void Engine::SetFullScreen(bool full) {
 }
 
 void Engine::ApplyDisplayMode() {
-  if (!platform_->display->IsFullScreen()) return;
-  // slot: when the screen manager's chosen mode index is valid and differs from the current
-  //       one: release surfaces, suspend video, switch the mode (restoring the window when
-  //       it fails), then place the window, rebuild surfaces and resume video.
+  if (!platform_->display->IsFullScreen() || !screenMan_) return;
+  const int want = screenMan_->BestModeIndex();
+  if (want < 0 || want >= screenMan_->ModeCount() || want == screenMan_->ModeIndex()) return;
+  if (bases_) bases_->ReleaseSurfaces();
+  if (media_) media_->Video().Suspend();
+  screenMan_->Release();
+  // A mode that does not take leaves the desktop's full screen, as the toolbar's switch does.
+  if (!EnterFullScreen()) {
+    screenMan_->SetMode(TScreenManager::kWindow);
+  }
+  PlaceWindow();
+  if (bases_) bases_->RestoreSurfaces();
+  if (media_) media_->Video().Resume();
 }
 
 void Engine::MoveCursorX(int x) { platform_->display->WarpPointer(x, pointerY_); }

@@ -31,6 +31,7 @@ class TCustomDIBX;
 class TCustomWipe;
 class TParamCollection;
 class TProject;
+class TScreenManager;
 class TSysFuncMan;
 class TSystemVariables;
 class EngineSystemServices;
@@ -132,6 +133,7 @@ class Engine : public InputSink {
   TTimerList* Events();
   TVornBaseList* Bases() { return bases_.get(); }
   TProject* Project() { return project_.get(); }
+  TScreenManager* ScreenManager() { return screenMan_.get(); }
   int ScreenHeight() const { return screenHeight_; }
   // The general random generator, seeded with --seed (or the default seed) at FormCreate.
   SystemRandom& Random() { return random_; }
@@ -145,9 +147,16 @@ class Engine : public InputSink {
   bool PausesWhenInactive() const;
   void PlaceWindow();
   void WriteVariableDump();
-  // Hands the composed screen to the display (the screen manager will take this over); with
-  // `overlays`, the overlay-mode videos are drawn over a copy of it first.
-  void PresentComposedScreen(bool overlays);
+  // Full screen through the screen manager: its chosen mode, else the desktop's own mode
+  // with the game scaled to it. False when the display cannot go full screen.
+  bool EnterFullScreen();
+  // Tick step 11: the dirty rectangles of both bases and of a running transition, presented
+  // from the frame the bases composed into. While videos in overlay mode show (or on the
+  // frame after the last went), they are drawn over a copy of it, presented whole.
+  void PresentScreen(bool overlays);
+  // The bases compose into the screen manager's frame, at its depth (into their own surface
+  // without a screen manager). Called after every change of the frame.
+  void LendFrameToBases();
 
   // Declaration order is the reverse of destruction; FinalizeEngine frees the managers
   // explicitly in the documented order before members go.
@@ -182,13 +191,13 @@ class Engine : public InputSink {
   // slot: the project with its interpreter (script).
   std::unique_ptr<ProjectHooks> projectHooks_;
   std::unique_ptr<TProject> project_;
-  // slot: the screen manager.
+  // The screen manager (when the project's screen size is positive).
+  std::unique_ptr<TScreenManager> screenMan_;
   // The video, wave, media, Ogg, CD audio and MIDI managers.
   std::unique_ptr<MediaLayer> media_;
   std::unique_ptr<FramePacer> pacer_;  // the loop ("loop thread")
 
-  FrameBuffer presentFrame_;  // reused by PresentComposedScreen
-  TDIBX overlayScreen_;       // the composition with the overlay videos over it
+  TDIBX overlayScreen_;         // the composition with the overlay videos over it
   bool overlaysShown_ = false;  // the last presented frame had overlay videos on it
   std::vector<std::string> checkpoints_;
   int screenWidth_ = kDefaultScreenWidth;

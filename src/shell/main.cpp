@@ -54,6 +54,10 @@ int Run(const std::vector<std::string>& args) {
     std::fputs(UsageText().c_str(), stdout);
     return 0;
   }
+  if (cl.version) {
+    std::fputs(VersionText().c_str(), stdout);
+    return 0;
+  }
   // From here on SIGINT and SIGTERM ask for the normal shutdown; a second one ends at once.
   InstallStopSignals();
   const bool windowed = !cl.headless;
@@ -77,6 +81,9 @@ int Run(const std::vector<std::string>& args) {
   backendOptions.frameMs = cl.frameMs;
   backendOptions.answers = cl.answers;
   backendOptions.startDateMs = cl.startDateMs;
+  backendOptions.depth = cl.depth;
+  backendOptions.integerScale = cl.integerScale;
+  backendOptions.renderer = cl.renderer;
   if (!cl.inputFile.empty()) {
     try {
       const std::optional<std::vector<uint8_t>> data = ReadWholeFile(cl.inputFile);
@@ -115,6 +122,7 @@ int Run(const std::vector<std::string>& args) {
   }
   if (!engine.State().TerminateRequested) {
     engine.Services().display->Show();
+    if (cl.fullScreen) engine.SetFullScreen(true);
     LoopOptions loop;
     loop.maxFrames = cl.frames;
     loop.screenshots = cl.screenshots;

@@ -485,5 +485,27 @@ TEST(DibSurface, PaletteMappingFindsTheNearestEntry) {
   }
 }
 
+// Sizing a surface anew gives black pixels whether its storage is new (larger than before)
+// or reused (smaller or equal), and a copy or a move carries the pixels.
+TEST(DibSurface, SizingAnewAlwaysGivesBlackPixels) {
+  TDIBSurface s = Make(64, 48, 32, 0xFFFFFF);
+  const struct {
+    int w, h, bits;
+  } sizes[] = {{32, 24, 32}, {64, 48, 32}, {200, 100, 16}, {10, 10, 8}, {300, 300, 24}};
+  for (const auto& z : sizes) {
+    SCOPED_TRACE(std::to_string(z.w) + "x" + std::to_string(z.h) + "x" + std::to_string(z.bits));
+    s.SetSize(z.w, z.h, z.bits);
+    const uint8_t* bytes = s.Bits();
+    for (size_t i = 0; i < s.SizeInBytes(); ++i) ASSERT_EQ(bytes[i], 0) << i;
+    s.FillRect(s.Bounds(), 0xFF);
+  }
+  TDIBSurface copy;
+  copy.CopyFrom(s);
+  EXPECT_EQ(copy.GetPixel(299, 299), s.GetPixel(299, 299));
+  EXPECT_NE(copy.GetPixel(299, 299), 0u);
+  const TDIBSurface moved = std::move(copy);
+  EXPECT_EQ(moved.GetPixel(0, 0), s.GetPixel(0, 0));
+}
+
 }  // namespace
 }  // namespace vorn

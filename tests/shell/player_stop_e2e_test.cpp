@@ -106,9 +106,15 @@ TEST(PlayerStop, SigtermEndsAScriptThatNeverGivesUpItsFrameThroughTheNormalShutd
     const std::string trace = out.File(std::to_string(signo) + ".trace");
     BackgroundProcess player(kPlayer, {"--headless", "--dump-vars", out.File("vars.txt"), "--trace", trace, game.Path()});
     ASSERT_TRUE(player.Started());
-    // The endless script runs once its trace grows.
+    // The endless script runs once its trace grows. Only its size is looked at: the trace
+    // grows by tens of megabytes a second, faster than a busy machine reads it whole.
     ASSERT_TRUE(player.WaitForHandler(signo, 30000));
-    ASSERT_TRUE(test::WaitUntil([&] { return !test::ReadTextFile(trace).empty(); }, 30000));
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+          std::error_code ec;
+          return fs::file_size(trace, ec) > 0 && !ec;
+        },
+        30000));
     ASSERT_EQ(player.Wait(0), -1) << "the endless script ended by itself";
     player.Signal(signo);
     EXPECT_EQ(player.Wait(10000), 0) << player.Err();

@@ -247,6 +247,14 @@ TempFolder::~TempFolder() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+std::vector<std::string> XvfbArgs(const std::string& screen) {
+  static int calls = 0;
+  const int start = 100 + static_cast<int>((static_cast<unsigned>(getpid()) * 37u + static_cast<unsigned>(calls++) * 11u) % 800u);
+  // -noreset: the server does not reset when its last client leaves, so a test that opens a
+  // second window after closing the first finds it there.
+  return {"-a", "-n", std::to_string(start), "-s", "-screen 0 " + screen + " -noreset"};
+}
+
 void WriteTextFile(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
   out << text;

@@ -97,6 +97,11 @@ class TempFolder {
   std::string path_;
 };
 
+// The arguments of xvfb-run that start a virtual X server with the given screen ("1024x768x24"):
+// the server number is searched from a start that differs between processes, so that tests
+// running at once do not race for the same number.
+std::vector<std::string> XvfbArgs(const std::string& screen);
+
 // Writes a whole file (test fixtures only).
 void WriteTextFile(const std::string& path, const std::string& text);
 // Reads a whole file; empty when it is missing (a dump or trace the run did not write).

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/gale.h"
 #include "resources/archive.h"
 #include "resources/cp932.h"
 #include "resources/error.h"
@@ -80,6 +81,12 @@ void FillFromFolder(TVrFileCollection& c, const std::string& folder) {
   }
 }
 
+// Gale pictures whose blocks are stored raw may be compressed whatever their size.
+bool IsRawGaleFile(const std::string& path) {
+  std::unique_ptr<FileStream> f = FileStream::TryOpen(path, FileStream::Mode::Read);
+  return f && TGaleFrameList::IsRawGale(*f);
+}
+
 void PrintEntryError(const std::string& message) {
   std::fprintf(stderr, "vornpack: %s\n", Cp932ToUtf8(message).c_str());
 }
@@ -97,7 +104,7 @@ void WriteOutput(const std::string& out, const std::string& player, const TVrFil
       while (size_t n = p->Read(buf.data(), buf.size())) f->Write(buf.data(), n);
       start = f->Position();
     }
-    c.WriteArchive(*f, PrintEntryError);
+    c.WriteArchive(*f, PrintEntryError, IsRawGaleFile);
     if (!player.empty()) WriteExecutableTrailer(*f, start);
     f->Flush();
     f.reset();
