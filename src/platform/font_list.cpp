@@ -3,7 +3,6 @@
 
 #include <fontconfig/fontconfig.h>
 
-#include <cstdlib>
 #include <string_view>
 
 namespace vorn {
@@ -70,14 +69,6 @@ std::vector<std::string> ListFontFamilies(const FontListFilter& filter) {
   FcPatternDestroy(pattern);
   FcConfigDestroy(config);
   return names;
-}
-
-bool SystemLanguageIsJapanese() {
-  for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(var);
-    if (value && *value) return std::string_view(value).starts_with("ja");
-  }
-  return false;
 }
 
 }  // namespace vorn

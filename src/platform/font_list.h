@@ -16,7 +16,4 @@ struct FontListFilter {
 // (vertical-writing aliases) are left out. Empty when fontconfig cannot start.
 std::vector<std::string> ListFontFamilies(const FontListFilter& filter);
 
-// True when the user's locale (LC_ALL, LC_CTYPE, LANG, first set wins) is Japanese.
-bool SystemLanguageIsJapanese();
-
 }  // namespace vorn

@@ -194,8 +194,8 @@ std::string MakeTemporaryFile(const std::string& prefix) {
   return path;
 }
 
-bool UserLanguageIsJapanese() {
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+bool LocaleIsJapanese(const char* categoryVariable) {
+  for (const char* name : {"LC_ALL", categoryVariable, "LANG"}) {
     const char* value = std::getenv(name);
     if (value && value[0]) return std::strncmp(value, "ja", 2) == 0;
   }

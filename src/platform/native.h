@@ -75,7 +75,11 @@ bool RemoveFile(const std::string& path);
 // path. Raises EVornError when none can be made.
 std::string MakeTemporaryFile(const std::string& prefix);
 
-// True when the user's messages language is Japanese (LC_ALL, LC_MESSAGES or LANG "ja...").
-bool UserLanguageIsJapanese();
+// True when the user's locale for a category is Japanese: LC_ALL, then the category's own
+// variable ("LC_MESSAGES" for messages, "LC_CTYPE" for characters and fonts), then LANG; the
+// first one set decides ("ja...").
+bool LocaleIsJapanese(const char* categoryVariable);
+// The messages language is Japanese.
+inline bool UserLanguageIsJapanese() { return LocaleIsJapanese("LC_MESSAGES"); }
 
 }  // namespace vorn

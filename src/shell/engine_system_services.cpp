@@ -6,6 +6,7 @@
 #include "components/vorn_base_list.h"
 #include "components/vorn_control.h"
 #include "platform/font_list.h"
+#include "platform/native.h"
 #include "resources/cp932.h"
 #include "resources/date_time.h"
 #include "resources/error.h"
@@ -156,7 +157,7 @@ std::vector<std::string> EngineSystemServices::FontNames(bool fixedPitch) {
   if (!cached) {
     FontListFilter filter;
     filter.fixedPitch = fixedPitch;
-    filter.japanese = SystemLanguageIsJapanese();
+    filter.japanese = LocaleIsJapanese("LC_CTYPE");
     cached.emplace();
     for (const std::string& utf8 : ListFontFamilies(filter)) {
       // Scripts see CP932 names; a face whose name has characters outside it cannot be asked
